@@ -1,0 +1,41 @@
+#pragma once
+// The glyph atlas: one picture of 483 x 176 pixels whose 14 x 27 cells are the Russian
+// letters and the symbols the program types. A letter is the number of its cell.
+#include "store/records.h"
+
+#include <QImage>
+#include <QRect>
+
+namespace glyphs {
+
+using store::BlankGlyph;
+using store::GlyphWord;
+constexpr int NoGlyph = 4711;  // a key that types nothing
+constexpr int CellWidth = 14;
+constexpr int CellHeight = 27;
+constexpr int CellsPerRow = 33;
+constexpr int AtlasWidth = 483;
+constexpr int AtlasHeight = 176;
+constexpr int TopOffsetEditorTest = 17;  // list editor and test screen
+constexpr int TopOffsetShow = 16;        // show screen
+
+// The source rectangle of a cell: left = (code mod 33) * 14 + 4,
+// top = (code div 33) * 27 + topOffset, 14 x 27 pixels.
+QRect GlyphCellRect(int code, int topOffset);
+
+// Copies the cell of `code` from `atlas` onto `target` at (left, top), pixel for pixel
+// (white pixels too: no blending, no scaling). A code outside 0..164 copies a white cell,
+// so nothing is ever read from outside the picture.
+void CopyGlyphCell(const QImage& atlas, int code, int topOffset, QImage& target, int left,
+                   int top);
+
+// Copies all 25 places of `word`: place i goes to (x0 + 14 i, y0).
+void DrawGlyphWord(const QImage& atlas, const GlyphWord& word, int topOffset, QImage& target,
+                   int x0, int y0);
+
+// The atlas picture built into the program (Format_RGB32).
+QImage LoadGlyphAtlas();
+// The keyboard picture of the phonetic key map, 416 x 180.
+QImage LoadKeyboardPicture();
+
+}  // namespace glyphs

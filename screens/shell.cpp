@@ -1,0 +1,148 @@
+#include "screens/shell.h"
+
+#include "glyphs/fonts.h"
+#include "screens/Unit5.h"
+#include "screens/screens.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <exception>
+
+namespace veldim {
+
+Form::Form(Screens& screens, const char* className, QSize clientSize, QColor background)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                  Qt::WindowCloseButtonHint),
+      screens_(screens) {
+    setObjectName(QLatin1String(className));
+    setWindowTitle(QLatin1String(AppTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/veldim/icon.png")));
+    setFixedSize(clientSize);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    // Centred on the desktop the first time it is shown; SwitchScreen places it after that.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect a = s->availableGeometry();
+        move(a.x() + (a.width() - clientSize.width()) / 2,
+             a.y() + (a.height() - clientSize.height()) / 2);
+    }
+}
+
+void Form::FormKeyDown(const glyphs::VirtualKey&) {}
+
+void Form::previewKeyPress(QKeyEvent* e) {
+    if (!keyPreview_) return;
+    const glyphs::VirtualKey key = glyphs::TranslateKeyEvent(*e);
+    ask::guarded([&] { FormKeyDown(key); });
+}
+
+void Form::afterKeyPress(QKeyEvent* e) {
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return;
+    if (!isVisible()) return;
+    QPushButton* target = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (!target || target->window() != this) target = defaultButton_;
+    if (target && target->isVisible() && target->isEnabled()) target->click();
+}
+
+void Form::CloseBox() {
+    ConfirmExit(exitQuestion());
+}
+
+void Form::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) ask::guarded([this] { FormShow(); });
+}
+
+void Form::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (!e->spontaneous()) ask::guarded([this] { FormHide(); });
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+    // Screens are hidden and shown, never closed; the close box asks what Exit asks.
+    e->ignore();
+    ask::guarded([this] { CloseBox(); });
+}
+
+void SwitchScreen(Form* from, Form* to) {
+    TForm5* info = from->screens().form5;
+    info->lblPOSX->setText(QString::number(from->x()));
+    info->lblPOSY->setText(QString::number(from->y()));
+    to->show();
+    to->move(info->lblPOSX->text().toInt(), info->lblPOSY->text().toInt());
+    from->hide();
+    to->show();
+    to->raise();
+    to->activateWindow();
+}
+
+void ConfirmExit(const QString& text) {
+    if (ask::Confirm(text)) ask::EndProgram();
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setQuitOnLastWindowClosed(false);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+            if (auto* form = qobject_cast<Form*>(static_cast<QWidget*>(receiver)->window())) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                form->previewKeyPress(key);
+                const bool result = QApplication::notify(receiver, event);
+                form->afterKeyPress(key);
+                return result;
+            }
+        }
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ask::ShowError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ask::ShowError(QStringLiteral("An unexpected error stopped the last action."));
+    }
+    return false;
+}
+
+namespace {
+QWidget* boxParent() {
+    QWidget* w = QApplication::activeWindow();
+    return w ? w : nullptr;
+}
+}  // namespace
+
+void MessageBoxAsker::message(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QLatin1String(AppTitle), text, QMessageBox::Ok,
+                    boxParent());
+    box.exec();
+}
+
+bool MessageBoxAsker::confirm(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                    QMessageBox::Yes | QMessageBox::No, boxParent());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void MessageBoxAsker::error(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
+                    boxParent());
+    box.exec();
+}
+
+void SetUpApplication() {
+    glyphs::loadBundledFonts();
+    QApplication::setApplicationName(QLatin1String(AppTitle));
+    QApplication::setApplicationDisplayName(QLatin1String(AppTitle));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veldim/icon.png")));
+}
+
+}  // namespace veldim

@@ -1,0 +1,36 @@
+#pragma once
+// VDLX.dat, the list names: 101 records of 36 bytes. Used by the main menu only.
+#include "store/records.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace store {
+
+class ListFile {
+public:
+    ListFile();
+    ~ListFile();
+    ListFile(const ListFile&) = delete;
+    ListFile& operator=(const ListFile&) = delete;
+
+    // Opens VDLX.dat of the working directory, or creates it with the default records.
+    // Returns true when it was created. The file stays open.
+    bool OpenListFile();
+    ListNameRecord ReadListRecord(int n);
+    void WriteListRecord(int n, const ListNameRecord& record);
+    void CloseListFile();
+    bool isOpen() const;
+
+private:
+    QFile file_;
+};
+
+// Short-lived access to VDNX.dat by the main menu, which never creates it.
+// nullopt when VDNX.dat does not exist.
+std::optional<int32_t> PeekPairCount(int slot);
+// Writes 0 as the pair count of `slot` when VDNX.dat exists.
+void ResetPairCount(int slot);
+
+}  // namespace store

@@ -1,0 +1,58 @@
+#pragma once
+// The three record layouts of the data files and the types they carry.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace store {
+
+constexpr int32_t BlankGlyph = 150;     // the all-white atlas cell; fills unused places
+constexpr int GlyphWordPlaces = 25;
+constexpr int MaxGlyphCode = 164;       // cells 0..164 lie inside the atlas
+using GlyphWord = std::array<int32_t, GlyphWordPlaces>;
+GlyphWord blankGlyphWord();
+
+constexpr int ListRecordSize = 36;      // VDLX.dat
+constexpr int ListRecordCount = 101;    // records 0..100
+constexpr int ListNameMax = 30;
+constexpr int LastSelectedRecord = 100;
+constexpr int MaxLists = 98;
+
+constexpr int IndexRecordSize = 4;      // VDNX.dat
+constexpr int IndexRecordCount = 10000; // 100 blocks of 100
+constexpr int IndexBlocks = 100;
+constexpr int MaxPairs = 99;
+
+constexpr int PairRecordSize = 128;     // VDBU.dat
+constexpr int NativeTextMax = 25;
+
+inline const char* const ListFileName = "VDLX.dat";
+inline const char* const IndexFileName = "VDNX.dat";
+inline const char* const PairFileName = "VDBU.dat";
+inline const char* const CompactTempName = "czTBU.dat";
+
+struct ListNameRecord {
+    QString name;        // at most 30 characters, Windows-1252
+    int32_t number = 0;  // header: list count; list records: slot; record 100: position
+    bool operator==(const ListNameRecord& o) const { return name == o.name && number == o.number; }
+};
+
+struct WordPairRecord {
+    QString nativeText;  // at most 25 characters, Windows-1252, as typed (not trimmed)
+    GlyphWord word = blankGlyphWord();
+    bool operator==(const WordPairRecord& o) const {
+        return nativeText == o.nativeText && word == o.word;
+    }
+};
+
+// Encoding: little-endian, unused bytes written as zeros, text cut to its field.
+// Decoding validates and throws StoreError (naming `fileName` and `recordNo`) on a
+// length byte beyond its field or a GlyphCode outside 0..164.
+QByteArray encodeListRecord(const ListNameRecord& r);
+ListNameRecord decodeListRecord(const QByteArray& bytes, const QString& fileName, qint64 recordNo);
+QByteArray encodePairRecord(const WordPairRecord& r);
+WordPairRecord decodePairRecord(const QByteArray& bytes, const QString& fileName, qint64 recordNo);
+
+}  // namespace store
