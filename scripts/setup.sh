@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes sure the Debian 12 packages VELDIM needs are installed. As root it installs what
+# is missing with apt-get; otherwise it prints the one apt-get line to run.
+# Usage: scripts/setup.sh [build|test]   (test also wants the packages the tests use)
+set -euo pipefail
+
+need=(cmake g++ make qt6-base-dev)
+if [ "${1:-build}" = test ]; then
+  # Xvfb and xdotool drive the real program in the system tests; ImageMagick takes
+  # screenshots; setxkbmap switches keyboard layouts; Google Benchmark for benchmarks.
+  need+=(xvfb xauth xdotool imagemagick x11-xkb-utils x11-utils libbenchmark-dev)
+fi
+
+missing=()
+for p in "${need[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "setup: missing packages. Run this once, then try again:"
+  echo "  sudo apt-get install ${missing[*]}"
+  exit 1
+fi
