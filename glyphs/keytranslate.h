@@ -14,6 +14,12 @@ struct VirtualKey {
 
 VirtualKey TranslateKeyEvent(const QKeyEvent& event);
 
+// What the native codes of a key event are: X keycodes (evdev code + 8) and keysyms on
+// Linux (X11 and Wayland), Windows virtual-key codes, or macOS virtual key codes.
+enum class NativeKeys { Xkb, Windows, Mac };
+NativeKeys NativeKeysOfPlatform();
+VirtualKey TranslateKeyEvent(const QKeyEvent& event, NativeKeys native);
+
 // Virtual-key codes the screens use by name.
 namespace vk {
 constexpr int Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, Prior = 33, Next = 34,
