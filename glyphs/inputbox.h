@@ -102,4 +102,9 @@ class GlyphBox : public QWidget {
 // The text of 25 spaces (the native field's "untouched" text and the blanking text).
 QString TwentyFiveSpaces();
 
+// Writes `text` on `picture` in Courier New 14 pt (19 pixels), black, on an opaque white
+// background, with the top left of its text cell at (x, y), as the screens write on their
+// pictures. Returns the rectangle painted (before clipping to the picture).
+QRect WritePictureText(QImage& picture, int x, int y, const QString& text);
+
 }  // namespace glyphs

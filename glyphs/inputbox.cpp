@@ -1,0 +1,113 @@
+#include "glyphs/inputbox.h"
+
+#include "glyphs/fonts.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace glyphs {
+
+void TypingState::ResetTypedWord() {
+    TypedWord.fill(BlankGlyph);
+    TypeCursor = 0;
+}
+
+bool TypingState::TypedWordIsEmpty() const {
+    return TypedWord[0] == BlankGlyph;
+}
+
+int TypeGlyphCode(TypingState& state, int code, bool backspace) {
+    if (code == NoGlyph || code == -1) return -1;
+    if (backspace && state.TypeCursor > 0) --state.TypeCursor;
+    if (state.TypeCursor >= FullBox) return -1;  // a full box ignores the key silently
+    const int place = state.TypeCursor;
+    state.TypedWord[place] = code;
+    // Backspace stays on the place it has just blanked.
+    if (!backspace) ++state.TypeCursor;
+    return place;
+}
+
+KeyAction InputBoxKeyDown(int16_t focusMode, const VirtualKey& key, const KeyGlyphMap& map,
+                          TypingState& state, GlyphBox& box, const QImage& atlas) {
+    if (focusMode == FocusBox) {
+        const int level = ShiftLevel(key.shift, key.alt, key.ctrl);
+        const int code = map.lookup(key.code, level);
+        const int place = TypeGlyphCode(state, code, key.code == vk::Back);
+        if (place < 0) return KeyAction::None;
+        box.DrawTypedCell(atlas, code, place);
+        return KeyAction::Typed;
+    }
+    if (focusMode == FocusList) {
+        if (key.code == vk::Next) return KeyAction::NextRow;
+        if (key.code == vk::Prior) return KeyAction::PreviousRow;
+    }
+    return KeyAction::None;  // FocusNative: the native field gets the key
+}
+
+GlyphBox::GlyphBox(QWidget* parent, const char* name, QRect geometry)
+    : QWidget(parent), image_(geometry.size(), QImage::Format_RGB32) {
+    setObjectName(QLatin1String(name));
+    setGeometry(geometry);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    image_.fill(Qt::white);
+}
+
+void GlyphBox::ClearGlyphBox() {
+    image_.fill(Qt::white);
+    update();
+}
+
+void GlyphBox::DrawGlyphWordInBox(const QImage& atlas, const GlyphWord& word, int topOffset) {
+    DrawGlyphWord(atlas, word, topOffset, image_, 0, 0);
+    update(0, 0, CellWidth * store::GlyphWordPlaces, BoxHeight);
+}
+
+void GlyphBox::DrawTypedCell(const QImage& atlas, int code, int place) {
+    const int left = CellWidth * place + 1;
+    CopyGlyphCell(atlas, code, TypeTopOffset, image_, left, 2);
+    update(left, 2, CellWidth, CellHeight);
+}
+
+void GlyphBox::BlankWithSpaces(int y) {
+    update(WritePictureText(image_, 0, y, TwentyFiveSpaces()));
+}
+
+void GlyphBox::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.fillRect(e->rect(), Qt::white);  // in case the widget is larger than its picture
+    p.drawImage(e->rect().topLeft(), image_, e->rect());
+}
+
+void GlyphBox::mousePressEvent(QMouseEvent* e) {
+    pressed_ = e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+void GlyphBox::mouseReleaseEvent(QMouseEvent* e) {
+    const bool click =
+        pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    e->accept();
+    if (click) emit clicked();
+}
+
+QString TwentyFiveSpaces() {
+    return QString(store::NativeTextMax, QLatin1Char(' '));
+}
+
+QRect WritePictureText(QImage& picture, int x, int y, const QString& text) {
+    const QFont font = pictureFont(QStringLiteral("Courier New"), 19);
+    const QFontMetrics metrics(font);
+    const QRect cell(x, y, metrics.horizontalAdvance(text), metrics.height());
+    QPainter p(&picture);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(cell, Qt::white);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(x, y + metrics.ascent(), text);
+    return cell;
+}
+
+}  // namespace glyphs

@@ -1,0 +1,223 @@
+#include "glyphs/listcanvas.h"
+
+#include "glyphs/inputbox.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScrollBar>
+
+namespace glyphs {
+
+ListScrollBox::ListScrollBox(QWidget* parent, const char* name, QRect geometry, bool tracking)
+    : QAbstractScrollArea(parent) {
+    setObjectName(QLatin1String(name));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setGeometry(geometry);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The list is entered by Tab; a click on a row selects it without moving the focus.
+    setFocusPolicy(Qt::TabFocus);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setTracking(tracking);
+    bar->setSingleStep(8);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(true);
+    connect(bar, &QScrollBar::valueChanged, this, &ListScrollBox::positionChanged);
+    updateBar();
+}
+
+void ListScrollBox::setRange(int range) {
+    range_ = range;
+    updateBar();
+}
+
+void ListScrollBox::setPosition(int position) {
+    verticalScrollBar()->setValue(ClampScrollPosition(position, range_, visibleHeight()));
+}
+
+int ListScrollBox::position() const {
+    return verticalScrollBar()->value();
+}
+
+// From the fixed geometry rather than the viewport, which is laid out only once shown.
+int ListScrollBox::visibleHeight() const {
+    return height() - 2 * frameWidth();
+}
+
+void ListScrollBox::setCanvas(QWidget* canvas) {
+    canvas_ = canvas;
+    if (canvas->parentWidget() != viewport()) canvas->setParent(viewport());
+    placeCanvas();
+}
+
+void ListScrollBox::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    emit focusEntered();
+}
+
+// The window's key handling decides what PageUp and PageDown do; the box itself never
+// scrolls on a key.
+void ListScrollBox::keyPressEvent(QKeyEvent* e) {
+    e->ignore();
+}
+
+void ListScrollBox::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    updateBar();
+}
+
+void ListScrollBox::scrollContentsBy(int, int) {
+    placeCanvas();
+}
+
+void ListScrollBox::updateBar() {
+    QScrollBar* bar = verticalScrollBar();
+    const int view = visibleHeight();
+    bar->setPageStep(view);
+    bar->setRange(0, std::max(0, range_ - view));  // also keeps the position in range
+    placeCanvas();
+}
+
+void ListScrollBox::placeCanvas() {
+    if (canvas_) canvas_->move(0, -position());
+}
+
+ListCanvas::ListCanvas(ListScrollBox* box, const char* name, const ListCanvasParams& params)
+    : QWidget(box->viewport()), box_(box), params_(params) {
+    setObjectName(QLatin1String(name));
+    resize(CanvasWidth, CanvasHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    box->setCanvas(this);
+}
+
+QImage& ListCanvas::picture() {
+    if (picture_.isNull()) {
+        picture_ = QImage(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
+        picture_.fill(Qt::white);
+    }
+    return picture_;
+}
+
+void ListCanvas::ClearListCanvas() {
+    picture().fill(Qt::white);
+    update();
+}
+
+void ListCanvas::DrawPairRow(const QImage& atlas, int k, const GlyphWord& word,
+                             const QString& text) {
+    const int top = RowTop(k);
+    DrawGlyphWord(atlas, word, params_.atlasTopOffset, picture(), 2, top);
+    update(2, top, CellWidth * store::GlyphWordPlaces, RowHeight);
+    writeText(params_.textColumnX(), top + params_.pairTextOffset, PadNativeText(text));
+}
+
+void ListCanvas::CopyTypedRow(int k, const QImage& box, const QString& text) {
+    const int top = RowTop(k);
+    const QRect target(1, top, params_.boxWidth, BoxHeight);
+    // The strip reaches one column right of and two lines below the box picture; those
+    // pixels come out white, like a cleared row.
+    const QRect source = QRect(1, 2, params_.boxWidth, BoxHeight) & box.rect();
+    {
+        QPainter p(&picture());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(target, Qt::white);
+        p.drawImage(target.topLeft(), box, source);
+    }
+    update(target);
+    writeText(params_.textColumnX(), top + params_.typedTextOffset, PadNativeText(text));
+}
+
+void ListCanvas::DrawRowFrame(int k, const QColor& colour) {
+    // A 2-pixel line on the coordinate c covers c - 1 and c, so all four sides of the
+    // rectangle (0, y1)..(757, y2) fall inside the picture (left at x = 0, right at 756) and
+    // the shared line of two neighbouring rows is the same two pixel lines for both.
+    const int y1 = RowTop(k) - 1;
+    const int y2 = RowHeight * k - 1;
+    const int w = CanvasWidth;
+    const QRect outline(-1, y1 - 1, w + 2, y2 - y1 + 2);
+    {
+        QPainter p(&picture());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(-1, y1 - 1, w + 2, 2), colour);
+        p.fillRect(QRect(-1, y2 - 1, w + 2, 2), colour);
+        p.fillRect(QRect(-1, y1 - 1, 2, y2 - y1 + 2), colour);
+        p.fillRect(QRect(w - 1, y1 - 1, 2, y2 - y1 + 2), colour);
+    }
+    update(outline);
+}
+
+void ListCanvas::WriteCanvasText(int x, int y, const QString& text) {
+    writeText(x, y, text);
+}
+
+void ListCanvas::writeText(int x, int y, const QString& text) {
+    update(WritePictureText(picture(), x, y, text));
+}
+
+void ListCanvas::ScrollRowIntoView(int k, int topMargin) {
+    const int p = box_->position();
+    const int wanted = ScrollRowIntoViewPosition(k, topMargin, p, box_->outerHeight());
+    if (wanted != p) box_->setPosition(wanted);
+}
+
+void ListCanvas::SetListScrollRange(ScrollRule rule, int n) {
+    box_->setRange(ListScrollRange(rule, n, box_->range(), box_->outerHeight()));
+}
+
+void ListCanvas::SelectNextRow(int n) {
+    if (n == 0) return;
+    selectedRow_ = static_cast<int16_t>(NextRow(selectedRow_, n));
+    // On the last row this erases the row above and draws the shared line green again.
+    DrawRowFrame(selectedRow_ - 1, FrameWhite);
+    DrawRowFrame(selectedRow_, FrameGreen);
+    ScrollRowIntoView(selectedRow_, MarginDown);
+}
+
+void ListCanvas::SelectPreviousRow(int n) {
+    if (n == 0) return;
+    selectedRow_ = static_cast<int16_t>(PreviousRow(selectedRow_, n));
+    DrawRowFrame(selectedRow_ + 1, FrameWhite);
+    DrawRowFrame(selectedRow_, FrameGreen);
+    ScrollRowIntoView(selectedRow_, MarginUp);
+}
+
+int ListCanvas::RowAtPoint(int y, int n) const {
+    return glyphs::RowAtPoint(y, n);
+}
+
+void ListCanvas::SelectRowAtPoint(int y, int n) {
+    DrawRowFrame(selectedRow_, FrameWhite);
+    selectedRow_ = static_cast<int16_t>(RowAtPoint(y, n));
+    DrawRowFrame(selectedRow_, FrameGreen);
+}
+
+void ListCanvas::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    for (const QRect& r : e->region()) {
+        if (picture_.isNull())
+            p.fillRect(r, Qt::white);  // not drawn on yet: white, without making the picture
+        else
+            p.drawImage(r.topLeft(), picture_, r);
+    }
+}
+
+void ListCanvas::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    emit pressed(e->button(), e->position().toPoint());
+}
+
+QString PadNativeText(const QString& text) {
+    return text.size() >= store::NativeTextMax
+               ? text
+               : text + QString(store::NativeTextMax - text.size(), QLatin1Char(' '));
+}
+
+}  // namespace glyphs
