@@ -28,11 +28,14 @@ Form::Form(Screens& screens, const char* className, QSize clientSize, QColor bac
     pal.setColor(QPalette::Window, background);
     setPalette(pal);
     setAutoFillBackground(true);
-    // Centred on the desktop the first time it is shown; SwitchScreen places it after that.
+    centre();
+}
+
+void Form::centre() {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect a = s->availableGeometry();
-        move(a.x() + (a.width() - clientSize.width()) / 2,
-             a.y() + (a.height() - clientSize.height()) / 2);
+        const QSize outer = frameGeometry().size();
+        move(a.x() + (a.width() - outer.width()) / 2, a.y() + (a.height() - outer.height()) / 2);
     }
 }
 
@@ -58,7 +61,14 @@ void Form::CloseBox() {
 
 void Form::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (!e->spontaneous()) ask::guarded([this] { FormShow(); });
+    if (e->spontaneous()) return;
+    ask::guarded([this] { FormShow(); });
+    // Centred on the desktop the first time it is shown, now that the frame is known;
+    // SwitchScreen places it after that.
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        centre();
+    }
 }
 
 void Form::hideEvent(QHideEvent* e) {

@@ -58,7 +58,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void centre();
+
     Screens& screens_;
+    bool shownBefore_ = false;
     bool keyPreview_ = false;
     QPushButton* defaultButton_ = nullptr;
 };
