@@ -1,5 +1,6 @@
 #pragma once
 // VDLX.dat, the list names: 101 records of 36 bytes. Used by the main menu only.
+#include "store/filelayer.h"
 #include "store/records.h"
 
 #include <QFile>
@@ -9,7 +10,7 @@
 namespace store {
 
 class ListFile {
-public:
+  public:
     ListFile();
     ~ListFile();
     ListFile(const ListFile&) = delete;
@@ -23,8 +24,8 @@ public:
     void CloseListFile();
     bool isOpen() const;
 
-private:
-    QFile file_;
+  private:
+    RecordFile file_;
 };
 
 // Short-lived access to VDNX.dat by the main menu, which never creates it.

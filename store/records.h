@@ -8,24 +8,24 @@
 
 namespace store {
 
-constexpr int32_t BlankGlyph = 150;     // the all-white atlas cell; fills unused places
+constexpr int32_t BlankGlyph = 150;  // the all-white atlas cell; fills unused places
 constexpr int GlyphWordPlaces = 25;
-constexpr int MaxGlyphCode = 164;       // cells 0..164 lie inside the atlas
+constexpr int MaxGlyphCode = 164;  // cells 0..164 lie inside the atlas
 using GlyphWord = std::array<int32_t, GlyphWordPlaces>;
 GlyphWord blankGlyphWord();
 
-constexpr int ListRecordSize = 36;      // VDLX.dat
-constexpr int ListRecordCount = 101;    // records 0..100
+constexpr int ListRecordSize = 36;    // VDLX.dat
+constexpr int ListRecordCount = 101;  // records 0..100
 constexpr int ListNameMax = 30;
 constexpr int LastSelectedRecord = 100;
 constexpr int MaxLists = 98;
 
-constexpr int IndexRecordSize = 4;      // VDNX.dat
-constexpr int IndexRecordCount = 10000; // 100 blocks of 100
+constexpr int IndexRecordSize = 4;       // VDNX.dat
+constexpr int IndexRecordCount = 10000;  // 100 blocks of 100
 constexpr int IndexBlocks = 100;
 constexpr int MaxPairs = 99;
 
-constexpr int PairRecordSize = 128;     // VDBU.dat
+constexpr int PairRecordSize = 128;  // VDBU.dat
 constexpr int NativeTextMax = 25;
 
 inline const char* const ListFileName = "VDLX.dat";
@@ -54,5 +54,11 @@ QByteArray encodeListRecord(const ListNameRecord& r);
 ListNameRecord decodeListRecord(const QByteArray& bytes, const QString& fileName, qint64 recordNo);
 QByteArray encodePairRecord(const WordPairRecord& r);
 WordPairRecord decodePairRecord(const QByteArray& bytes, const QString& fileName, qint64 recordNo);
+
+// Throws StoreError (naming the file and the record) when the part of `text` that fits
+// its field holds a character that Windows-1252 has no byte for, so that such text never
+// reaches a file silently. The writing operations call it before they write.
+void refuseUnstorableText(const QString& text, int fieldSize, const QString& fileName,
+                          qint64 recordNo);
 
 }  // namespace store
