@@ -5,6 +5,10 @@
 // the blank must be; the space between the cells is grey.
 #include <QImage>
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
 namespace testatlas {
 
 constexpr QRgb Grey = 0xffc8c8c8;
@@ -59,6 +63,15 @@ inline bool AnyOf(const QImage& image, QRect r, QRgb c) {
         for (int x = r.left(); x <= r.right(); ++x)
             if (image.pixel(x, y) == c) return true;
     return false;
+}
+
+// A GlyphWord of `codes`, BlankGlyph (150) in the places after them.
+inline std::array<int32_t, 25> Word(std::initializer_list<int> codes) {
+    std::array<int32_t, 25> w;
+    w.fill(150);
+    int i = 0;
+    for (int c : codes) w[i++] = c;
+    return w;
 }
 
 }  // namespace testatlas

@@ -12,19 +12,12 @@ using namespace glyphs;
 using testatlas::AllOf;
 using testatlas::AnyOf;
 using testatlas::HoldsCell;
+using testatlas::Word;
 
 namespace {
 
 constexpr QRgb White = 0xffffffff;
 constexpr int Letter = 12;  // я, the Q key
-
-GlyphWord Word(std::initializer_list<int> codes) {
-    GlyphWord w;
-    w.fill(BlankGlyph);
-    int i = 0;
-    for (int c : codes) w[i++] = c;
-    return w;
-}
 
 VirtualKey Key(int code, bool shift = false, bool alt = false, bool ctrl = false) {
     VirtualKey k;

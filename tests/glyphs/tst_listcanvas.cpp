@@ -19,6 +19,7 @@ using namespace glyphs;
 using testatlas::AllOf;
 using testatlas::AnyOf;
 using testatlas::HoldsCell;
+using testatlas::Word;
 
 namespace {
 
@@ -27,14 +28,6 @@ constexpr QRgb Black = 0xff000000;
 constexpr QRgb Green = 0xff008000;
 constexpr QRgb Marker = 0xffff00ff;  // what was there before; shows what an operation left alone
 constexpr int Advance = 11;          // Courier New 14 pt
-
-GlyphWord Word(std::initializer_list<int> codes) {
-    GlyphWord w;
-    w.fill(BlankGlyph);
-    int i = 0;
-    for (int c : codes) w[i++] = c;
-    return w;
-}
 
 const GlyphWord Sample = Word({12, 13, 14, 15, 0,  44, 45, 93, 164, 16, 17, 18, 19,
                                20, 21, 24, 25, 26, 27, 28, 29, 30,  31, 32, 146});
