@@ -226,6 +226,9 @@ void TestShell::exitAnsweredNoLeavesEverything() {
     ScriptedAsker asker;
     auto screens = CreateScreens();
     Form* f = formByName(*screens, form);
+    // Shown without a list with pairs, the show screen says so first.
+    if (form == QLatin1String("TForm3"))
+        asker.expectMessage(QStringLiteral("The list is empty.\nUse the \"\"save\"\"-function."));
     f->show();
     asker.expectConfirm(question, false);
     auto* b = f->findChild<QPushButton*>(button);
