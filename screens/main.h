@@ -1,29 +1,81 @@
 #pragma once
-// The main menu: the word lists by name, and the way to every other screen.
+// The main menu: the word lists by name, and the way to every other screen. It owns
+// VDLX.dat and publishes the slot number of the selected list in lblLISTNR.
 #include "screens/controls.h"
 #include "screens/shell.h"
+#include "store/listfile.h"
+#include "store/storeerror.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <optional>
+#include <vector>
 
 namespace veldim {
 
 class TForm2 : public Form {
     Q_OBJECT
-public:
+  public:
     explicit TForm2(Screens& screens);
 
+    Shape* Shape1;
+    QLabel* lblNTALORD;  // pair count of the selected list
     QFrame* Panel3;
     QPushButton* buttTest;
-    QPushButton* buttSave;
-    QPushButton* buttLearn;
+    QFrame* Panel2;
+    QLabel* Label3;
+    QPushButton* buttRENAME;
+    QPushButton* buttNEW;     // hidden and disabled: create a list
+    QPushButton* buttREMOVE;  // hidden and disabled: delete a list
     QFrame* Panel1;
     QPushButton* BitBtn1;  // Info
     QPushButton* buttEXIT;
-    QLabel* lblLISTNR;  // the selected slot, read by the other screens
+    QListWidget* lboxLISTOR;
+    QLineEdit* edtLISTOR;
+    QPushButton* buttLearn;   // Show
+    QPushButton* buttSave;    // to the list editor
+    QLabel* lblLISTNR;        // the selected slot, read by the other screens
+    QLabel* lblSenastelista;  // the selected list's position
 
+    void FormCreate();
+    void lboxLISTORClick();
+    void buttRENAMEClick();
+    void buttNEWClick();
+    void buttREMOVEClick();
     void buttSaveClick();
     void buttLearnClick();
     void buttTestClick();
     void BitBtn1Click();
     void buttEXITClick();
+
+    int listCount() const { return ListCount; }
+    int currentPosition() const { return CurrentPosition; }
+    const store::ListNameRecord& currentRecord() const { return CurrentRecord; }
+    bool listFileOpen() const { return listFile_.isOpen(); }
+
+  protected:
+    void FormShow() override;
+
+  private:
+    // The list records 1 to ListCount, refused as damage when a slot number lies outside
+    // 1..98 or is used twice.
+    std::vector<store::ListNameRecord> readListRecords();
+    // Remembers the damage, so that nothing is written to the file from now on, and
+    // returns the error to throw.
+    store::StoreError listFileDamaged(int recordNo, const QString& what);
+    void refuseDamagedListFile() const;
+    void fillListBox(const std::vector<store::ListNameRecord>& lists);
+    void selectItem(int index);  // programmatic: lboxLISTORClick does not run
+    void setShowAndTestFromCount(std::optional<int32_t> count);
+    bool handOverToListScreen();  // false when the selected list is empty
+    int selectedSlot() const { return lblLISTNR->text().toInt(); }
+
+    store::ListFile listFile_;
+    std::optional<store::StoreError> damage_;
+    int ListCount = 0;
+    int CurrentPosition = 0;
+    store::ListNameRecord CurrentRecord;
 };
 
 }  // namespace veldim
