@@ -7,6 +7,11 @@
 
 namespace store::indexfile {
 
+// A new index is written whole under TempName; renamed to SwitchName it is complete and
+// decided: from then on it is to take the place of VDNX.dat (see CompactPairFile).
+inline const char* const TempName = "czTNX.tmp";
+inline const char* const SwitchName = "czTNX.dat";
+
 // Record number of index entry k (0: the pair count) of `slot`; refuses a slot outside
 // 1..100 or an entry outside 0..99.
 qint64 recordOf(int slot, int k);

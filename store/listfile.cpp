@@ -1,6 +1,7 @@
 #include "store/listfile.h"
 
 #include "store/indexfile.h"
+#include "store/pairstore.h"
 #include "store/storeerror.h"
 
 namespace store {
@@ -83,6 +84,7 @@ bool ListFile::isOpen() const {
 }
 
 std::optional<int32_t> PeekPairCount(int slot) {
+    FinishInterruptedCompaction();
     if (!fileExists(QLatin1String(IndexFileName))) return std::nullopt;
     RecordFile index(QLatin1String(IndexFileName), IndexRecordSize);
     index.openReadOnly();
@@ -90,6 +92,8 @@ std::optional<int32_t> PeekPairCount(int slot) {
 }
 
 void ResetPairCount(int slot) {
+    // A switch left half done must be finished first, or it would later undo this write.
+    FinishInterruptedCompaction();
     if (!fileExists(QLatin1String(IndexFileName))) return;
     RecordFile index(QLatin1String(IndexFileName), IndexRecordSize);
     index.open();

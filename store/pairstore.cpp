@@ -11,10 +11,6 @@
 namespace store {
 namespace {
 
-// A new VDNX.dat is built under this name and then renamed, so that a stop while
-// creating it never leaves a short index behind.
-const char* const IndexTempName = "czTNX.tmp";
-
 QString indexName() {
     return QLatin1String(IndexFileName);
 }
@@ -22,14 +18,16 @@ QString pairsName() {
     return QLatin1String(PairFileName);
 }
 
+// Built under a temporary name and then renamed, so that a stop while creating it never
+// leaves a short index behind.
 void createIndexFile() {
     {
-        RecordFile fresh(QLatin1String(IndexTempName), IndexRecordSize);
+        RecordFile fresh(QLatin1String(indexfile::TempName), IndexRecordSize);
         fresh.create();
         fresh.writeAll(QByteArray(IndexRecordCount * IndexRecordSize, '\0'));
         fresh.sync();
     }
-    replaceFile(QLatin1String(IndexTempName), indexName());
+    replaceFile(QLatin1String(indexfile::TempName), indexName());
     syncWorkingDirectory();
 }
 
@@ -52,6 +50,7 @@ void PairStore::OpenPairStore() {
     index_.close();
     pairs_.close();
     closedByCheck_ = false;
+    FinishInterruptedCompaction();
     if (!fileExists(indexName())) createIndexFile();
     index_.open();
     if (fileExists(pairsName()))

@@ -20,7 +20,7 @@ QString storeDamagedMessage();
 void FinishInterruptedCompaction();
 
 class PairStore {
-  public:
+public:
     PairStore();
     ~PairStore();
     PairStore(const PairStore&) = delete;
@@ -65,7 +65,7 @@ class PairStore {
     // Removes the pair at `row`; its record stays in VDBU.dat until the next compaction.
     int32_t RemovePair(int slot, int row);
 
-  private:
+private:
     void requireOpen() const;
     qint64 wholePairRecords(qint64 forRecord) const;
     void checkEntry(int slot, int k, qint64 r, qint64 records) const;
