@@ -1,4 +1,6 @@
-// The compaction of VDBU.dat.
+// The compaction of VDBU.dat, and what a failure or a stop at every single write of a
+// compaction or a list change leaves behind.
+#include "store/filelayer.h"
 #include "store/listfile.h"
 #include "store/pairstore.h"
 #include "store/storeerror.h"
@@ -9,6 +11,7 @@
 #include <functional>
 
 using namespace store;
+using faultinjection::Mode;
 
 namespace {
 
@@ -39,6 +42,15 @@ Lists readLists(PairStore& s) {
         for (int k = 1; k <= n; ++k) lists[slot] << s.ReadPairAt(slot, k).nativeText;
     }
     return lists;
+}
+
+// A pair that shows twice in a row for a moment counts once.
+Lists collapsed(const Lists& lists) {
+    Lists out;
+    for (auto it = lists.begin(); it != lists.end(); ++it)
+        for (const QString& t : it.value())
+            if (out[it.key()].isEmpty() || out[it.key()].last() != t) out[it.key()] << t;
+    return out;
 }
 
 struct Files {
@@ -88,6 +100,7 @@ const Lists sampleLists{{1, {"a", "b", "c", "d"}}, {3, {"e", "f"}}};
 class TestCompaction : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { faultinjection::disarm(); }
     void keepsListedPairsInIndexOrder();
     void secondCompactionChangesNothing();
     void removedPairIsDropped();
@@ -95,6 +108,8 @@ private slots:
     void leftoverTemporaryFileIsReplaced();
     void eachEntryGetsItsOwnCopy();
     void damagedRecordStopsItBeforeAnyChange();
+    void stopAtEveryWrite_data();
+    void stopAtEveryWrite();
 };
 
 void TestCompaction::keepsListedPairsInIndexOrder() {
@@ -211,6 +226,106 @@ void TestCompaction::damagedRecordStopsItBeforeAnyChange() {
     QCOMPARE(filesIn(dir), (QStringList{"VDBU.dat", "VDNX.dat"}));
     QVERIFY(s.isOpen());
     QCOMPARE(s.ReadPairAt(3, 2).nativeText, QStringLiteral("f"));
+}
+
+void TestCompaction::stopAtEveryWrite_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("mode");
+    const QStringList changes{"compact",     "append",           "append to an empty list",
+                              "insert at 1", "insert at 3",      "remove 2",
+                              "remove last", "remove 2, compact"};
+    for (const QString& c : changes) {
+        QTest::addRow("%s, fail", qPrintable(c)) << c << int(Mode::Fail);
+        QTest::addRow("%s, kill", qPrintable(c)) << c << int(Mode::Kill);
+    }
+}
+
+void TestCompaction::stopAtEveryWrite() {
+    QFETCH(QString, change);
+    QFETCH(int, mode);
+    const std::function<void(PairStore&)> run = [&](PairStore& s) {
+        if (change == "compact") s.CompactPairFile();
+        if (change == "append") s.AppendPair(1, pair("new"));
+        if (change == "append to an empty list") s.AppendPair(2, pair("new"));
+        if (change == "insert at 1") s.InsertPair(1, 1, pair("new"));
+        if (change == "insert at 3") s.InsertPair(1, 3, pair("new"));
+        if (change == "remove 2") s.RemovePair(1, 2);
+        if (change == "remove last") s.RemovePair(1, 4);
+        if (change.startsWith("remove 2, compact")) {
+            s.RemovePair(1, 2);
+            s.CompactPairFile();
+        }
+    };
+    const Files before = sampleStore();
+    Files after;
+    Lists listsAfter;
+    int writes = 0;
+    {
+        WorkDir dir;
+        put(dir, before);
+        PairStore s;
+        s.OpenPairStore();
+        faultinjection::disarm();
+        run(s);
+        writes = faultinjection::writesDone();
+        after = filesOf(dir);
+        listsAfter = readLists(s);
+    }
+    QVERIFY(writes > 0);
+    // What the user may see after a stop: the lists before or after, a pair shown twice
+    // in a row for a moment, never one missing.
+    auto listsProblem = [&](PairStore& s, int k) {
+        const Lists now = collapsed(readLists(s));
+        if (now == sampleLists || now == listsAfter) return QString();
+        return QStringLiteral("after %1 of %2 writes: %3")
+            .arg(k)
+            .arg(writes)
+            .arg(QDebug::toString(now));
+    };
+    for (int k = 0; k <= writes; ++k) {
+        WorkDir dir;
+        put(dir, before);
+        bool stopped = false;
+        QString error;
+        {
+            PairStore s;
+            s.OpenPairStore();
+            faultinjection::arm(Mode(mode), k);
+            try {
+                run(s);
+            } catch (const StoreError& e) {
+                error = e.text();
+            } catch (const faultinjection::SimulatedKill&) {
+                stopped = true;
+            }
+            faultinjection::disarm();
+            QCOMPARE(!error.isEmpty() || stopped, k < writes);
+            if (!error.isEmpty()) {
+                // The program goes on after a failed write; the store is still usable,
+                // or was closed because the switch to the new files could not be finished.
+                if (s.isOpen())
+                    QVERIFY2(listsProblem(s, k).isEmpty(), qPrintable(listsProblem(s, k)));
+                else
+                    QVERIFY2(error.contains("completed when a list is opened again"),
+                             qPrintable(error));
+            }
+        }
+        // The next start of a screen.
+        PairStore s;
+        s.OpenPairStore();
+        QVERIFY(!dir.exists("czTNX.dat"));
+        QVERIFY2(listsProblem(s, k).isEmpty(), qPrintable(listsProblem(s, k)));
+        const Files now = filesOf(dir);
+        if (change == "compact")
+            QVERIFY2(now == before || now == after, qPrintable(QString::number(k)));
+        if (!change.contains("compact")) QVERIFY(now.pairs.startsWith(before.pairs));
+        if (k == writes) QVERIFY(now == after);
+        // And the store goes on: a compaction now gives the same lists.
+        const Lists shown = collapsed(readLists(s));
+        s.CompactPairFile();
+        QCOMPARE(collapsed(readLists(s)), shown);
+        QCOMPARE(filesIn(dir), (QStringList{"VDBU.dat", "VDNX.dat"}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCompaction)
