@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-static void initGlyphResources() { Q_INIT_RESOURCE(veldim_pictures); }
+static void initGlyphResources() {
+    Q_INIT_RESOURCE(veldim_pictures);
+}
 
 namespace glyphs {
 
@@ -38,6 +40,13 @@ QImage LoadGlyphAtlas() {
 QImage LoadKeyboardPicture() {
     initGlyphResources();
     return QImage(QStringLiteral(":/veldim/keyboard.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage LoadArrowPicture(bool up) {
+    initGlyphResources();
+    return QImage(up ? QStringLiteral(":/veldim/arrow_up.png")
+                     : QStringLiteral(":/veldim/arrow_down.png"))
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace glyphs

@@ -26,8 +26,7 @@ QRect GlyphCellRect(int code, int topOffset);
 // Copies the cell of `code` from `atlas` onto `target` at (left, top), pixel for pixel
 // (white pixels too: no blending, no scaling). A code outside 0..164 copies a white cell,
 // so nothing is ever read from outside the picture.
-void CopyGlyphCell(const QImage& atlas, int code, int topOffset, QImage& target, int left,
-                   int top);
+void CopyGlyphCell(const QImage& atlas, int code, int topOffset, QImage& target, int left, int top);
 
 // Copies all 25 places of `word`: place i goes to (x0 + 14 i, y0).
 void DrawGlyphWord(const QImage& atlas, const GlyphWord& word, int topOffset, QImage& target,
@@ -37,5 +36,7 @@ void DrawGlyphWord(const QImage& atlas, const GlyphWord& word, int topOffset, QI
 QImage LoadGlyphAtlas();
 // The keyboard picture of the phonetic key map, 416 x 180.
 QImage LoadKeyboardPicture();
+// The row arrow of the list editor and test screens, 15 x 28, pointing up or down.
+QImage LoadArrowPicture(bool up);
 
 }  // namespace glyphs

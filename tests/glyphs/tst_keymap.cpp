@@ -83,7 +83,7 @@ std::vector<Row> mapTable() {
 
 class TestKeyMap : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void tableRow_data();
     void tableRow();
     void everyOtherEntryTypesNothing();

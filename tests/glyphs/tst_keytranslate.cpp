@@ -24,7 +24,7 @@ QString modifierNames(const glyphs::VirtualKey& k) {
 
 class TestKeyTranslate : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void translate_data();
     void translate();
 };
