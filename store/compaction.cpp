@@ -68,8 +68,9 @@ void PairStore::CompactPairFile() {
     removeFile(tempIndex());
     try {
         {
-            RecordFile fresh(tempPairs(), PairRecordSize);
-            fresh.create();
+            // Read and written whole: the old file once, the new one in one write.
+            const QByteArray old = pairs_.readAll(records * PairRecordSize);
+            QByteArray compacted;
             qint64 n = 0;
             for (int slot = 1; slot <= IndexBlocks; ++slot) {
                 const int32_t m = entryOf(index, slot, 0);
@@ -77,13 +78,16 @@ void PairStore::CompactPairFile() {
                     const int32_t r = entryOf(index, slot, k);
                     // Decoded and encoded again: a damaged record stops the compaction, and
                     // the unused bytes of the new file are zeros.
-                    const WordPairRecord pair =
-                        decodePairRecord(pairs_.readRecord(r), pairs_.fileName(), r);
-                    fresh.writeRecord(n, encodePairRecord(pair));
+                    const WordPairRecord pair = decodePairRecord(
+                        old.mid(qint64(r) * PairRecordSize, PairRecordSize), pairs_.fileName(), r);
+                    compacted += encodePairRecord(pair);
                     index.replace(entryAt(slot, k), IndexRecordSize,
                                   indexfile::encodeNumber(int32_t(n)));
                 }
             }
+            RecordFile fresh(tempPairs(), PairRecordSize);
+            fresh.create();
+            if (!compacted.isEmpty()) fresh.writeAll(compacted);
             fresh.sync();
         }
         {
