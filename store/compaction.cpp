@@ -98,8 +98,12 @@ void PairStore::CompactPairFile() {
         }
         replaceFile(tempIndex(), switchIndex());
     } catch (...) {
-        discardTemporaries();
-        throw;
+        // A rename that reports a failure may still have happened; then the switch is
+        // decided and must go on, and czTBU.dat must not be deleted.
+        if (!fileExists(switchIndex())) {
+            discardTemporaries();
+            throw;
+        }
     }
 
     // Decided: the old files must not be used again, whatever fails from here on.
