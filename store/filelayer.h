@@ -10,7 +10,7 @@
 namespace store {
 
 class RecordFile {
-  public:
+public:
     RecordFile(const QString& fileName, int recordSize);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -38,7 +38,7 @@ class RecordFile {
     // Waits until the file's contents are on the disk.
     void sync();
 
-  private:
+private:
     void openMode(QIODevice::OpenMode mode);
     void readAt(qint64 pos, char* data, qint64 len, qint64 recordNo);
     void writeAt(qint64 pos, const QByteArray& bytes, qint64 recordNo);

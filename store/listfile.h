@@ -10,7 +10,7 @@
 namespace store {
 
 class ListFile {
-  public:
+public:
     ListFile();
     ~ListFile();
     ListFile(const ListFile&) = delete;
@@ -24,7 +24,7 @@ class ListFile {
     void CloseListFile();
     bool isOpen() const;
 
-  private:
+private:
     RecordFile file_;
 };
 

@@ -8,7 +8,7 @@ namespace store {
 // A failed or refused file operation. The text is meant for the user: it names the
 // file and, where there is one, the record, and says what is wrong.
 class StoreError : public std::runtime_error {
-  public:
+public:
     explicit StoreError(const QString& text) : std::runtime_error(text.toStdString()) {}
     QString text() const { return QString::fromUtf8(what()); }
 };

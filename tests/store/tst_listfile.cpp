@@ -48,7 +48,7 @@ QByteArray indexFile(const QMap<int, quint32>& counts) {
 
 class TestListFile : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void newFileHoldsTheDefaultRecords();
     void existingFileIsKept();
     void recordsAreReadAndWrittenInPlace();

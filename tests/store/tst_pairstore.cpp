@@ -111,7 +111,7 @@ enum class Edit { Append, Insert, Remove };
 
 class TestPairStore : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void newStoreFiles();
     void existingFilesAreKept();
     void damagedStoreEndsTheProgram_data();

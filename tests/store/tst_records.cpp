@@ -28,7 +28,7 @@ void putLE(QByteArray& b, int at, quint32 v) {
 
 class TestRecords : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void windows1252Table_data();
     void windows1252Table();
     void everyByteSurvivesAReadAndAWrite();
