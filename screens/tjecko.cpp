@@ -184,15 +184,9 @@ void TForm1::FormKeyDown(const glyphs::VirtualKey& key) {
 }
 
 void TForm1::buttSPARAClick() {
-    if (inputIsEmpty()) {
-        ask::ShowMessage(QStringLiteral("You have not entered anything!"));
+    if (!inputAccepted(QStringLiteral("You have not entered anything!"),
+                       QStringLiteral("This list is full -create a new one.")))
         return;
-    }
-    if (n_ >= store::MaxPairs) {
-        ask::ShowMessage(QStringLiteral("This list is full -create a new one."));
-        return;
-    }
-    if (refuseUnstorableNative()) return;
     const int o = imgMAIN->SelectedRow();
     // The pair record, the count and the index entry, in an order that a stop between two
     // writes cannot lose a pair by.
@@ -214,15 +208,9 @@ void TForm1::buttSPARAClick() {
 }
 
 void TForm1::buttSKJUTINClick() {
-    if (inputIsEmpty()) {
-        ask::ShowMessage(QStringLiteral("You have not written anything!"));
+    if (!inputAccepted(QStringLiteral("You have not written anything!"),
+                       QStringLiteral("The list is full -create a new one")))
         return;
-    }
-    if (n_ >= store::MaxPairs) {
-        ask::ShowMessage(QStringLiteral("The list is full -create a new one"));
-        return;
-    }
-    if (refuseUnstorableNative()) return;
     if (ask::Confirm(QStringLiteral("Insert the words at the selected position"))) {
         const int t = imgMAIN->SelectedRow();
         // Makes room behind row t and writes the new pair there, so that a stop between
@@ -391,13 +379,21 @@ bool TForm1::inputIsEmpty() const {
     return edtNATIVE->text() == glyphs::TwentyFiveSpaces() || typing_.TypedWordIsEmpty();
 }
 
-// A native text with a letter that the pair file cannot hold is refused before anything
-// is written.
-bool TForm1::refuseUnstorableNative() {
+// The checks before a pair is added, each with its message: something typed, room in the
+// list, and a native text that the pair file can hold (refused before anything is written).
+bool TForm1::inputAccepted(const QString& nothingTyped, const QString& listFull) {
+    if (inputIsEmpty()) {
+        ask::ShowMessage(nothingTyped);
+        return false;
+    }
+    if (n_ >= store::MaxPairs) {
+        ask::ShowMessage(listFull);
+        return false;
+    }
     const QString text = edtNATIVE->text().left(store::NativeTextMax);
-    if (store::cp1252CanEncode(text)) return false;
+    if (store::cp1252CanEncode(text)) return true;
     ask::ShowMessage(NotStorable(text));
-    return true;
+    return false;
 }
 
 store::WordPairRecord TForm1::pairFromInput() const {

@@ -71,7 +71,7 @@ protected:
 
 private:
     bool inputIsEmpty() const;
-    bool refuseUnstorableNative();
+    bool inputAccepted(const QString& nothingTyped, const QString& listFull);
     store::WordPairRecord pairFromInput() const;
     int selectedSlot() const;
     int readPairCount();
