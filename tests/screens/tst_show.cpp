@@ -256,25 +256,19 @@ void TestShow::looksAndTabOrder() {
     QCOMPARE(at(390, 20), screen);                     // between Panel3 and Panel4
     QCOMPARE(at(272, 520), QColor(0xD9, 0xD9, 0xFF));  // Panel1 between its buttons
     QCOMPARE(at(300, 200), white);                     // the list
-    // Shape1: a solid black outline on (13, 43)..(384, 75), white inside.
-    for (int x = 13; x <= 384; ++x) {
-        QCOMPARE(at(x, 43), black);
-        QCOMPARE(at(x, 75), black);
-    }
-    for (int y = 43; y <= 75; ++y) {
-        QCOMPARE(at(13, y), black);
-        QCOMPARE(at(384, y), black);
-    }
+    // A solid 1-pixel black line all round `r`.
+    auto solidOutline = [&](const QRect& r) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (at(x, r.top()) != black || at(x, r.bottom()) != black) return false;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (at(r.left(), y) != black || at(r.right(), y) != black) return false;
+        return true;
+    };
+    // Shape1: white with a black outline.
+    QVERIFY(solidOutline(QRect(13, 43, 372, 33)));
     QCOMPARE(at(20, 47), white);
-    // Panel2's single border is whole around the box: (400, 43)..(771, 75).
-    for (int x = 400; x <= 771; ++x) {
-        QCOMPARE(at(x, 43), black);
-        QCOMPARE(at(x, 75), black);
-    }
-    for (int y = 43; y <= 75; ++y) {
-        QCOMPARE(at(400, y), black);
-        QCOMPARE(at(771, y), black);
-    }
+    // Panel2's single border is whole around the box.
+    QVERIFY(solidOutline(QRect(400, 43, 372, 33)));
     QCOMPARE(at(770, 60), white);
     // shapeC: a dashed 1-pixel line on (394, 38)..(779, 80), the screen colour between dashes.
     int dark = 0, light = 0;
