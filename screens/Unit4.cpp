@@ -41,7 +41,13 @@ TForm4::TForm4(Screens& screens)
     shapeC->setPenWidth(PenAnswering);
     Panel2 = MakePanel(this, "Panel2", QRect(400, 43, 372, 33), Qt::white, Bevel::SingleBorder);
     Panel2->setFocusPolicy(Qt::TabFocus);
-    imgCBOX = new glyphs::GlyphBox(Panel2, "imgCBOX", QRect(4, 0, glyphs::TestBoxWidth, 27));
+    // The panel's single border lies outside its client area: the box is placed from the
+    // client origin and clipped to the client area, so the border stays whole.
+    const QRect client = Panel2->contentsRect();
+    imgCBOX = new glyphs::GlyphBox(
+        Panel2, "imgCBOX",
+        QRect(client.topLeft() + QPoint(4, 0), QSize(glyphs::TestBoxWidth, glyphs::BoxHeight)));
+    imgCBOX->setMask(QRegion(0, 0, client.width() - 4, glyphs::BoxHeight));
 
     Panel3 = MakePanel(this, "Panel3", QRect(16, 87, 750, 33), Lavender, Bevel::Lowered);
     Label3 = MakeLabel(Panel3, "Label3", QRect(8, 8, 729, 18), QStringLiteral(" "), verdana16,

@@ -293,7 +293,10 @@ void TestTestScreen::controls() {
     auto* w = s.f->findChild<QWidget*>(name);
     QVERIFY(w);
     if (!parent.isEmpty()) QCOMPARE(w->parentWidget()->objectName(), parent);
-    QCOMPARE(w->geometry(), geometry);
+    // Places inside a panel count from its client area, inside its border.
+    const QPoint origin =
+        parent == QStringLiteral("Panel2") ? s.f->Panel2->contentsRect().topLeft() : QPoint(0, 0);
+    QCOMPARE(w->geometry().translated(-origin), geometry);
 }
 
 void TestTestScreen::looksAndTexts() {
@@ -866,10 +869,13 @@ void TestTestScreen::screenshotOfTheReview() {
     QCOMPARE(shot.pixel(x0 + 378, y0 + 27 * wrongRow - 1), Green);
     QCOMPARE(shot.pixel(x0, y0 + glyphs::RowTop(wrongRow) + 13), Green);
     QVERIFY(Ink(shot, QRect(x0 + MarkX, y0 + glyphs::RowTop(wrongRow), 14, 27)));
-    // The input box shows the correct word at 14 i in Panel2 (400, 43) + imgCBOX (4, 0).
+    // The input box shows the correct word at 14 i in Panel2 (400, 43), inside its 1-pixel
+    // border, + imgCBOX (4, 0); the border stays whole around it.
     const GlyphWord w = WordOf(QStringLiteral("kot"));
     for (int i = 0; i < 3; ++i)
-        QVERIFY(HoldsCell(shot, s.atlas(), w[i], 17, 400 + 4 + 14 * i, 43, 27));
+        QVERIFY(HoldsCell(shot, s.atlas(), w[i], 17, 401 + 4 + 14 * i, 44, 27));
+    QVERIFY(AllOf(shot, QRect(400, 43, 372, 1), Black));
+    QVERIFY(AllOf(shot, QRect(771, 43, 1, 33), Black));
     VERIFY_ASKER(asker);
 }
 
