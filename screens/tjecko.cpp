@@ -49,8 +49,12 @@ TForm1::TForm1(Screens& screens)
     Panel1 = MakePanel(this, "Panel1", QRect(14, 48, 363, 33), Qt::white, Bevel::SingleBorder);
     // Entered by Tab or by a click on the box (imgCBOXClick), as the box's handlers expect.
     Panel1->setFocusPolicy(Qt::TabFocus);
-    imgCBOX = new glyphs::GlyphBox(Panel1, "imgCBOX",
-                                   QRect(1, 0, glyphs::EditorBoxWidth, glyphs::BoxHeight));
+    // The panel's single border lies outside its client area: the box is placed from the
+    // client origin, as on the show and test screens.
+    const QRect client = Panel1->contentsRect();
+    imgCBOX = new glyphs::GlyphBox(
+        Panel1, "imgCBOX",
+        QRect(client.topLeft() + QPoint(1, 0), QSize(glyphs::EditorBoxWidth, glyphs::BoxHeight)));
 
     edtNATIVE = new QLineEdit(this);
     edtNATIVE->setObjectName(QStringLiteral("edtNATIVE"));
@@ -138,7 +142,9 @@ void TForm1::FormShow() {
     focusPanel1();
     focusMode_ = glyphs::FocusBox;
     edtNATIVE->setText(glyphs::TwentyFiveSpaces());
-    imgCBOX->BlankWithSpaces(2);
+    // The whole box is cleared: 25 blanks in the text font would cover only its left 275
+    // pixels and 22 lines, leaving parts of a word typed before on show.
+    imgCBOX->ClearGlyphBox();
 
     slot_ = selectedSlot();
     const std::optional<int32_t> checked = store_.CheckPairStore(slot_);
@@ -246,7 +252,7 @@ void TForm1::buttTABORTClick() {
         // Closes the gap and lowers the count, so that a stop between two writes cannot
         // lose a pair; the removed pair's record waits for the compaction below.
         store_.RemovePair(slot_, t);
-        imgCBOX->BlankWithSpaces(1);
+        imgCBOX->ClearGlyphBox();
         imgMAIN->ClearListCanvas();
         slot_ = selectedSlot();
         n_ = readPairCount();
@@ -263,7 +269,7 @@ void TForm1::buttTABORTClick() {
     store_.CompactPairFile();
     edtNATIVE->setText(QString());
     typing_.ResetTypedWord();
-    imgCBOX->BlankWithSpaces(1);
+    imgCBOX->ClearGlyphBox();
     shapeC->show();
     shapeC->setPenWidth(2);
     focusPanel1();

@@ -206,6 +206,7 @@ private slots:
     void rowsByClickArrowsAndPageKeys();
     void focusChanges();
     void menuAndBackShowsTheListAsStored();
+    void wordLeftTypedIsGoneWhenShownAgain();
     void damagedStoreEndsTheProgramAndLeavesTheFiles();
     void keyboardPictureAndExit();
 };
@@ -257,7 +258,11 @@ void TestEditor::controlsOfTheWindow() {
     auto* w = ed.e->findChild<QWidget*>(name);
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->objectName(), parent);
-    QCOMPARE(w->geometry(), place);
+    // Places in the box panel count from inside its single border, as on the other screens.
+    const QPoint client = parent == QLatin1String("Panel1")
+                              ? w->parentWidget()->contentsRect().topLeft()
+                              : QPoint(0, 0);
+    QCOMPARE(w->geometry().translated(-client), place);
     QCOMPARE(w->toolTip(), hint);
     QCOMPARE(w->isVisible(), visible);
     if (auto* l = qobject_cast<QLabel*>(w)) QCOMPARE(l->text(), text);
@@ -890,6 +895,32 @@ void TestEditor::menuAndBackShowsTheListAsStored() {
     QCOMPARE(e->FocusMode(), glyphs::FocusBox);
     QVERIFY(!e->imgUP->isVisible());
     QCOMPARE(e->ScrollBox1->position(), 0);
+}
+
+void TestEditor::wordLeftTypedIsGoneWhenShownAgain() {
+    // A long word typed and left unsaved: nothing of it may stay in the box, since the
+    // typed word is empty again when the editor comes back (and after a removal).
+    Editor ed;
+    ed.files(NumberedList(2));
+    QVERIFY(ed.open());
+    TForm1* e = ed.e;
+    ed.type(QStringLiteral("qwertyuiopasdfghjklzxcvb"));  // 24 letters, to x = 336
+    QCOMPARE(e->imgCBOX->image().pixel(14 * 23 + 1 + 7, 12), CellColour(41));
+    ed.click(e->BitBtn1);
+    ed.click(ed.screens->form2->buttSave);
+    QVERIFY(ed.active());
+    QVERIFY(e->typing().TypedWordIsEmpty());
+    const QImage box = e->imgCBOX->image();
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            QVERIFY2(box.pixel(x, y) == qRgb(255, 255, 255),
+                     qPrintable(QStringLiteral("ink left at %1, %2").arg(x).arg(y)));
+
+    ed.type(QStringLiteral("qwertyuiopasdfghjklzxcvb"));
+    ed.asker.expectConfirm(QStringLiteral("Remove the selected words"), false);
+    ed.click(e->buttTABORT);
+    QCOMPARE(e->imgCBOX->image(), box);
+    VERIFY_ASKER(ed.asker);
 }
 
 void TestEditor::damagedStoreEndsTheProgramAndLeavesTheFiles() {
