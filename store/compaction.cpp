@@ -96,6 +96,9 @@ void PairStore::CompactPairFile() {
             fresh.writeAll(index);
             fresh.sync();
         }
+        // The new pair file's name must be on disk before the switch is decided: a next
+        // open that finds the decision but no czTBU.dat takes it as already installed.
+        syncWorkingDirectory();
         replaceFile(tempIndex(), switchIndex());
     } catch (...) {
         // A rename that reports a failure may still have happened; then the switch is
