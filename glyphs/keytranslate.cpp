@@ -169,7 +169,10 @@ VirtualKey TranslateKeyEvent(const QKeyEvent& event, NativeKeys native) {
     const Qt::KeyboardModifiers mods = event.modifiers();
     k.shift = mods.testFlag(Qt::ShiftModifier);
     k.alt = mods.testFlag(Qt::AltModifier);
-    k.ctrl = mods.testFlag(Qt::ControlModifier);
+    // On macOS Qt reports the Control key as Meta and Command as Control; both count as
+    // Ctrl, so neither types a letter.
+    k.ctrl = mods.testFlag(Qt::ControlModifier) ||
+             (native == NativeKeys::Mac && mods.testFlag(Qt::MetaModifier));
     // AltGr is Ctrl and Alt together, as Windows reports it.
     const bool altGr = mods.testFlag(Qt::GroupSwitchModifier) ||
                        (native == NativeKeys::Xkb && (event.nativeModifiers() & XkbLevel3Mask));

@@ -150,6 +150,9 @@ void TestKeyTranslate::translate_data() {
     other("mac ru shorti (Q)", NativeKeys::Mac, 0x419, 0, 0x0C, 81, "", 12);
     other("mac se '", NativeKeys::Mac, Qt::Key_Apostrophe, 0, 0x2A, 191, "", 141);
     other("mac de z (where Y sits)", NativeKeys::Mac, Qt::Key_Z, 0, 0x10, 90, "", 37);
+    // Qt on macOS reports the Control key as Meta, and Command as Control.
+    other("mac Control+q", NativeKeys::Mac, Qt::Key_Q, int(Qt::MetaModifier), 0x0C, 81, "C", N);
+    other("mac Command+q", NativeKeys::Mac, Qt::Key_Q, Ctrl, 0x0C, 81, "C", N);
 }
 
 void TestKeyTranslate::translate() {
