@@ -1,5 +1,6 @@
 // The compaction of VDBU.dat, and what a failure or a stop at every single write of a
 // compaction or a list change leaves behind.
+#include "errorof.h"
 #include "store/filelayer.h"
 #include "store/listfile.h"
 #include "store/pairstore.h"
@@ -14,15 +15,6 @@ using namespace store;
 using faultinjection::Mode;
 
 namespace {
-
-QString errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const StoreError& e) {
-        return e.text();
-    }
-    return QString();
-}
 
 WordPairRecord pair(const QString& text) {
     WordPairRecord r;

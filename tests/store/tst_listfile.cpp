@@ -1,37 +1,19 @@
 // VDLX.dat as the main menu sees it, and its short-lived access to VDNX.dat.
+#include "datafiles.h"
+#include "errorof.h"
 #include "store/listfile.h"
-#include "store/storeerror.h"
 #include "workdir.h"
 
 #include <QtTest>
 
-#include <functional>
-
 using namespace store;
+using datafiles::ListRecordBytes;
 
 namespace {
 
-QString errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const StoreError& e) {
-        return e.text();
-    }
-    return QString();
-}
-
-// One VDLX.dat record written out byte by byte: length, name, zeros, number LE.
-QByteArray listRecord(const QByteArray& name, quint32 number) {
-    QByteArray b(36, '\0');
-    b[0] = char(name.size());
-    for (int i = 0; i < name.size(); ++i) b[1 + i] = name[i];
-    for (int i = 0; i < 4; ++i) b[32 + i] = char((number >> (8 * i)) & 0xFF);
-    return b;
-}
-
 QByteArray defaultListFile() {
-    QByteArray b = listRecord("ici mNTAL", 1) + listRecord("First list", 1);
-    for (int n = 2; n <= 100; ++n) b += listRecord("empty", 0xFFFFFFFFu);
+    QByteArray b = ListRecordBytes("ici mNTAL", 1) + ListRecordBytes("First list", 1);
+    for (int n = 2; n <= 100; ++n) b += ListRecordBytes("empty", 0xFFFFFFFFu);
     return b;
 }
 
@@ -39,8 +21,7 @@ QByteArray defaultListFile() {
 QByteArray indexFile(const QMap<int, quint32>& counts) {
     QByteArray b(40000, '\0');
     for (auto it = counts.begin(); it != counts.end(); ++it)
-        for (int i = 0; i < 4; ++i)
-            b[(it.key() - 1) * 400 + i] = char((it.value() >> (8 * i)) & 0xFF);
+        datafiles::PutIndexRecord(b, it.key(), 0, it.value());
     return b;
 }
 
@@ -80,7 +61,7 @@ void TestListFile::newFileHoldsTheDefaultRecords() {
 void TestListFile::existingFileIsKept() {
     WorkDir dir;
     QByteArray bytes = defaultListFile();
-    bytes.replace(36, 36, listRecord("Verbs", 4));
+    bytes.replace(36, 36, ListRecordBytes("Verbs", 4));
     bytes[31] = 'Z';  // a left-over in the padding of the header
     dir.write("VDLX.dat", bytes);
     ListFile lf;
@@ -98,8 +79,8 @@ void TestListFile::recordsAreReadAndWrittenInPlace() {
     lf.WriteListRecord(100, {QStringLiteral("First list"), 1});
     // Written at once, readable by another handle while the menu holds the file open.
     QByteArray expected = defaultListFile();
-    expected.replace(5 * 36, 36, listRecord("\xC4ngel \x80", 3));
-    expected.replace(100 * 36, 36, listRecord("First list", 1));
+    expected.replace(5 * 36, 36, ListRecordBytes("\xC4ngel \x80", 3));
+    expected.replace(100 * 36, 36, ListRecordBytes("First list", 1));
     QCOMPARE(dir.read("VDLX.dat"), expected);
     QCOMPARE(lf.ReadListRecord(5), (ListNameRecord{QStringLiteral("Ängel €"), 3}));
     // A longer name is cut to its 30 characters.

@@ -1,8 +1,9 @@
 // VDNX.dat and VDBU.dat through the pair store: default files, the store check, the
 // list editor's three changes and what damaged files do.
+#include "datafiles.h"
+#include "errorof.h"
 #include "scriptedasker.h"
 #include "store/pairstore.h"
-#include "store/storeerror.h"
 #include "workdir.h"
 
 #include <QtTest>
@@ -13,35 +14,16 @@ using namespace store;
 
 namespace {
 
-QString errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const StoreError& e) {
-        return e.text();
-    }
-    return QString();
-}
-
-void putLE(QByteArray& b, qint64 at, quint32 v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
 // A store written out byte by byte, without the store's own encoder.
 struct Fixture {
     QByteArray index = QByteArray(40000, '\0');
     QByteArray pairs;
 
-    void count(int slot, quint32 n) { putLE(index, (slot - 1) * 400, n); }
-    void entry(int slot, int k, quint32 r) { putLE(index, ((slot - 1) * 100 + k) * 4, r); }
+    void count(int slot, quint32 n) { datafiles::PutIndexRecord(index, slot, 0, n); }
+    void entry(int slot, int k, quint32 r) { datafiles::PutIndexRecord(index, slot, k, r); }
     // Appends a pair "pN" whose first letter is glyph N; returns its record number.
     int pair(int n) {
-        QByteArray b(128, '\0');
-        const QByteArray text = "p" + QByteArray::number(n);
-        b[0] = char(text.size());
-        for (int i = 0; i < text.size(); ++i) b[1 + i] = text[i];
-        putLE(b, 28, quint32(n % 165));
-        for (int place = 1; place < 25; ++place) putLE(b, 28 + 4 * place, 150);
-        pairs += b;
+        pairs += datafiles::PairRecordBytes("p" + QByteArray::number(n), {n % 165});
         return int(pairs.size() / 128) - 1;
     }
     // A list in `slot` of the given pairs, each a new record.
@@ -370,7 +352,7 @@ void TestPairStore::damagedFilesFailWithoutWriting_data() {
         << f.index << f.pairs + "xyz"
         << "holds 643 bytes, which is not a whole number" << all;
     bad = f;
-    putLE(bad.pairs, 2 * 128 + 28 + 4, 200);
+    datafiles::PutLE32(bad.pairs, 2 * 128 + 28 + 4, 200);
     QTest::newRow("glyph 200") << f.index << bad.pairs << "VDBU.dat, record 2: letter 2"
                                << onlyShow;
     bad = f;

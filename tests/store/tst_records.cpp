@@ -1,30 +1,13 @@
 // The record layouts and the Windows-1252 texts, checked against bytes written out here.
+#include "datafiles.h"
+#include "errorof.h"
 #include "store/cp1252.h"
 #include "store/records.h"
-#include "store/storeerror.h"
 
 #include <QtTest>
 
-#include <functional>
-
 using namespace store;
-
-namespace {
-
-QString errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const StoreError& e) {
-        return e.text();
-    }
-    return QString();
-}
-
-void putLE(QByteArray& b, int at, quint32 v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
+using datafiles::PutLE32;
 
 class TestRecords : public QObject {
     Q_OBJECT
@@ -96,7 +79,7 @@ void TestRecords::listRecordBytes() {
     const char name[] = "\xC5sa \x80";  // "Åsa €"
     expected[0] = 5;
     for (int i = 0; i < 5; ++i) expected[1 + i] = name[i];
-    putLE(expected, 32, 0xFFFFFFFFu);  // -1
+    PutLE32(expected, 32, 0xFFFFFFFFu);  // -1
     const ListNameRecord r{QStringLiteral("Åsa €"), -1};
     QCOMPARE(encodeListRecord(r), expected);
     QCOMPARE(decodeListRecord(expected, QStringLiteral("VDLX.dat"), 3), r);
@@ -109,10 +92,10 @@ void TestRecords::pairRecordBytes() {
     expected[2] = 'o';
     expected[3] = 'u';
     expected[4] = ' ';
-    putLE(expected, 28, 3);
-    putLE(expected, 32, 12);
-    putLE(expected, 36, 164);
-    for (int place = 3; place < 25; ++place) putLE(expected, 28 + 4 * place, 150);
+    PutLE32(expected, 28, 3);
+    PutLE32(expected, 32, 12);
+    PutLE32(expected, 36, 164);
+    for (int place = 3; place < 25; ++place) PutLE32(expected, 28 + 4 * place, 150);
     WordPairRecord r;
     r.nativeText = QStringLiteral("hou ");  // kept as typed, trailing blank included
     r.word[0] = 3;
@@ -143,12 +126,12 @@ void TestRecords::unusedBytesAreIgnoredWhenRead() {
     list[1] = 'a';
     list[2] = 'b';
     list[3] = 'c';
-    putLE(list, 32, 7);
+    PutLE32(list, 32, 7);
     QCOMPARE(decodeListRecord(list, QStringLiteral("VDLX.dat"), 1),
              (ListNameRecord{QStringLiteral("abc"), 7}));
     QByteArray pair(128, 'Z');
     pair[0] = 0;
-    for (int place = 0; place < 25; ++place) putLE(pair, 28 + 4 * place, 150);
+    for (int place = 0; place < 25; ++place) PutLE32(pair, 28 + 4 * place, 150);
     const WordPairRecord r = decodePairRecord(pair, QStringLiteral("VDBU.dat"), 1);
     QCOMPARE(r.nativeText, QString());
     QCOMPARE(r.word, blankGlyphWord());
@@ -159,7 +142,7 @@ void TestRecords::damagedRecordsAreRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("what");
     QByteArray blankPair(128, '\0');
-    for (int place = 0; place < 25; ++place) putLE(blankPair, 28 + 4 * place, 150);
+    for (int place = 0; place < 25; ++place) PutLE32(blankPair, 28 + 4 * place, 150);
     QByteArray list(36, '\0');
     list[0] = 31;
     QTest::newRow("name length 31") << false << list << QStringLiteral("31 characters");
@@ -171,13 +154,13 @@ void TestRecords::damagedRecordsAreRefused_data() {
     pair[0] = 26;
     QTest::newRow("text length 26") << true << pair << QStringLiteral("26 characters");
     pair = blankPair;
-    putLE(pair, 28 + 4 * 3, 165);
+    PutLE32(pair, 28 + 4 * 3, 165);
     QTest::newRow("glyph 165") << true << pair << QStringLiteral("letter 4");
     pair = blankPair;
-    putLE(pair, 28, 0xFFFFFFFFu);
+    PutLE32(pair, 28, 0xFFFFFFFFu);
     QTest::newRow("glyph -1") << true << pair << QStringLiteral("number -1");
     pair = blankPair;
-    putLE(pair, 28 + 4 * 24, 4711);
+    PutLE32(pair, 28 + 4 * 24, 4711);
     QTest::newRow("glyph 4711 in the last place") << true << pair << QStringLiteral("letter 25");
 }
 
