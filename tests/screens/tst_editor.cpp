@@ -1,6 +1,7 @@
 // The list editor, driven as a user drives it: keys through the key preview, the native
 // field, Enter on the default button, clicks on rows, arrows and buttons, and every box
 // answered from a script. The data files are written and read byte for byte.
+#include "datafiles.h"
 #include "render.h"
 #include "scriptedasker.h"
 #include "veldimtest.h"
@@ -16,11 +17,12 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMap>
 #include <QScrollBar>
-#include <QtEndian>
 
 using namespace veldim;
+using datafiles::IndexEntryAt;
+using datafiles::IndexFileBytes;
+using datafiles::PairRecordBytes;
 
 namespace {
 
@@ -44,36 +46,10 @@ QImage SolidAtlas() {
     return atlas;
 }
 
-// A WordPairRecord as the file holds it: length, text, two padding bytes, 25 codes.
-QByteArray PairBytes(const QByteArray& text, const QList<int>& codes) {
-    QByteArray b(store::PairRecordSize, '\0');
-    b[0] = char(text.size());
-    for (int i = 0; i < text.size(); ++i) b[1 + i] = text[i];
-    for (int i = 0; i < store::GlyphWordPlaces; ++i)
-        qToLittleEndian<qint32>(i < codes.size() ? codes[i] : Blank, b.data() + 28 + 4 * i);
-    return b;
-}
-
 QByteArray Concat(const QList<QByteArray>& parts) {
     QByteArray all;
     for (const QByteArray& p : parts) all += p;
     return all;
-}
-
-// VDNX.dat with the given lists: slot -> its index entries (the count is their number).
-QByteArray IndexBytes(const QMap<int, QList<int>>& lists) {
-    QByteArray b(store::IndexRecordCount * store::IndexRecordSize, '\0');
-    for (auto it = lists.begin(); it != lists.end(); ++it) {
-        const int base = (it.key() - 1) * 100;
-        qToLittleEndian<qint32>(it.value().size(), b.data() + 4 * base);
-        for (int k = 1; k <= it.value().size(); ++k)
-            qToLittleEndian<qint32>(it.value()[k - 1], b.data() + 4 * (base + k));
-    }
-    return b;
-}
-
-qint32 IndexAt(const QByteArray& vdnx, int slot, int k) {
-    return qFromLittleEndian<qint32>(vdnx.constData() + 4 * ((slot - 1) * 100 + k));
 }
 
 // A list of n pairs "p1".."pn" in slot 1, record r holding pair r + 1, whose first glyph
@@ -85,10 +61,10 @@ ListFiles NumberedList(int n, int slot = 1) {
     QList<QByteArray> records;
     QList<int> entries;
     for (int r = 0; r < n; ++r) {
-        records << PairBytes("p" + QByteArray::number(r + 1), {r % 100, Ya});
+        records << PairRecordBytes("p" + QByteArray::number(r + 1), {r % 100, Ya});
         entries << r;
     }
-    return {Concat(records), IndexBytes({{slot, entries}})};
+    return {Concat(records), IndexFileBytes({{slot, entries}})};
 }
 
 // Whether this process holds `name` of the working directory open (Linux).
@@ -252,8 +228,8 @@ void TestEditor::controlsOfTheWindow() {
     QFETCH(QString, hint);
     QFETCH(bool, visible);
     Editor ed;
-    ed.dir.write(QStringLiteral("VDNX.dat"), IndexBytes({{1, {0}}}));
-    ed.dir.write(QStringLiteral("VDBU.dat"), PairBytes("a", {1}));
+    ed.dir.write(QStringLiteral("VDNX.dat"), IndexFileBytes({{1, {0}}}));
+    ed.dir.write(QStringLiteral("VDBU.dat"), PairRecordBytes("a", {1}));
     QVERIFY(ed.open());
     auto* w = ed.e->findChild<QWidget*>(name);
     QVERIFY(w);
@@ -469,7 +445,7 @@ void TestEditor::appendWritesThePairAndDrawsIt() {
     ed.key(Qt::Key_Return);
     VERIFY_ASKER(ed.asker);
 
-    QCOMPARE(ed.pairs(), PairBytes("\xC5sa is hereq", {Ya, Sha, Ye}));
+    QCOMPARE(ed.pairs(), PairRecordBytes("\xC5sa is hereq", {Ya, Sha, Ye}));
     QByteArray index(40000, '\0');
     index[0] = 1;  // count 1, entry 1 = record 0
     QCOMPARE(ed.index(), index);
@@ -512,12 +488,13 @@ void TestEditor::appendAfterAppendStoresAnEmptyNativeText() {
     ed.key(Qt::Key_Return);  // the field holds one space after the insertion
     VERIFY_ASKER(ed.asker);
     const ListFiles one = NumberedList(1);
-    QCOMPARE(ed.pairs(), Concat({one.pairs, PairBytes("one", {Ya}), PairBytes("", {Sha, Ye}),
-                                 PairBytes("", {Ye}), PairBytes(" ", {Sha})}));
+    QCOMPARE(ed.pairs(),
+             Concat({one.pairs, PairRecordBytes("one", {Ya}), PairRecordBytes("", {Sha, Ye}),
+                     PairRecordBytes("", {Ye}), PairRecordBytes(" ", {Sha})}));
     const QByteArray index = ed.index();
-    QCOMPARE(IndexAt(index, 1, 0), 5);
+    QCOMPARE(IndexEntryAt(index, 1, 0), 5);
     QList<int> entries;
-    for (int k = 1; k <= 5; ++k) entries << IndexAt(index, 1, k);
+    for (int k = 1; k <= 5; ++k) entries << IndexEntryAt(index, 1, k);
     QCOMPARE(entries, QList<int>({0, 1, 3, 2, 4}));
     QCOMPARE(ed.e->imgMAIN->SelectedRow(), 5);
     QVERIFY(ed.frameOn(5));
@@ -540,8 +517,8 @@ void TestEditor::appendInALongListScrollsToTheNewRow() {
     QVERIFY(!ed.frameOn(1));
     QVERIFY(ed.frameOn(21));
     QCOMPARE(ed.greenRows(), 1);
-    QCOMPARE(IndexAt(ed.index(), 1, 21), 20);
-    QCOMPARE(IndexAt(ed.index(), 1, 0), 21);
+    QCOMPARE(IndexEntryAt(ed.index(), 1, 21), 20);
+    QCOMPARE(IndexEntryAt(ed.index(), 1, 0), 21);
     VERIFY_ASKER(ed.asker);
 }
 
@@ -580,11 +557,11 @@ void TestEditor::theNinetyNinthPairAndTheRefusal() {
         QCOMPARE(ed.typedWord().left(2), QByteArray("\x0c\x0c"));
         return;
     }
-    QCOMPARE(ed.pairs(), beforePairs + PairBytes("last", {Ya, Ya}));
-    QCOMPARE(IndexAt(index, 1, 0), 99);
-    QCOMPARE(IndexAt(index, 1, insert ? 1 : 99), 98);
-    QCOMPARE(IndexAt(index, 1, insert ? 99 : 1), insert ? 97 : 0);
-    QCOMPARE(IndexAt(index, 2, 0), 0);  // the next block's count is untouched
+    QCOMPARE(ed.pairs(), beforePairs + PairRecordBytes("last", {Ya, Ya}));
+    QCOMPARE(IndexEntryAt(index, 1, 0), 99);
+    QCOMPARE(IndexEntryAt(index, 1, insert ? 1 : 99), 98);
+    QCOMPARE(IndexEntryAt(index, 1, insert ? 99 : 1), insert ? 97 : 0);
+    QCOMPARE(IndexEntryAt(index, 2, 0), 0);  // the next block's count is untouched
     // The last row lies at 2646..2672 inside the canvas.
     QVERIFY(insert ? ed.frameOn(1) : ed.frameOn(99));
     // Row 99 holds the pair that was 98th (insert) or the one just typed (append).
@@ -635,13 +612,13 @@ void TestEditor::insertAtRowOneOfThree() {
     ed.asker.expectConfirm(QStringLiteral("Insert the words at the selected position"), true);
     ed.click(ed.e->buttSKJUTIN);
     VERIFY_ASKER(ed.asker);
-    QCOMPARE(ed.pairs(), f.pairs + PairBytes("new", {Sha, Sha}));
+    QCOMPARE(ed.pairs(), f.pairs + PairRecordBytes("new", {Sha, Sha}));
     const QByteArray index = ed.index();
-    QCOMPARE(IndexAt(index, 2, 0), 4);
+    QCOMPARE(IndexEntryAt(index, 2, 0), 4);
     QList<int> entries;
-    for (int k = 1; k <= 4; ++k) entries << IndexAt(index, 2, k);
+    for (int k = 1; k <= 4; ++k) entries << IndexEntryAt(index, 2, k);
     QCOMPARE(entries, QList<int>({3, 0, 1, 2}));
-    QCOMPARE(IndexAt(index, 1, 0), 0);
+    QCOMPARE(IndexEntryAt(index, 1, 0), 0);
     // Drawn afresh from the store: the new pair in row 1, framed; glyphs from x = 2.
     QCOMPARE(ed.storedCell(1, 0), CellColour(Sha));
     QCOMPARE(ed.canvas().pixel(15, 12), CellColour(Sha));  // x = 2..15 is place 0
@@ -709,9 +686,9 @@ void TestEditor::remove() {
     for (int p : rowsLeft) left << f.pairs.mid((p - 1) * 128, 128);
     QCOMPARE(ed.pairs(), Concat(left));
     const QByteArray index = ed.index();
-    QCOMPARE(IndexAt(index, 1, 0), pairs - 1);
-    for (int k = 1; k < pairs; ++k) QCOMPARE(IndexAt(index, 1, k), k - 1);
-    QCOMPARE(IndexAt(index, 1, pairs), pairs - 1);
+    QCOMPARE(IndexEntryAt(index, 1, 0), pairs - 1);
+    for (int k = 1; k < pairs; ++k) QCOMPARE(IndexEntryAt(index, 1, k), k - 1);
+    QCOMPARE(IndexEntryAt(index, 1, pairs), pairs - 1);
     QCOMPARE(ed.dir.exists(QStringLiteral("czTBU.dat")), false);
 
     for (int k = 1; k <= rowsLeft.size(); ++k)
@@ -731,9 +708,10 @@ void TestEditor::remove() {
 void TestEditor::removeAnsweredNoStillCompacts() {
     Editor ed;
     // Record 1 belongs to no list any more; the list is records 2 and 0.
-    const QByteArray a = PairBytes("a", {1}), b = PairBytes("orphan", {2}), c = PairBytes("c", {3});
+    const QByteArray a = PairRecordBytes("a", {1}), b = PairRecordBytes("orphan", {2}),
+                     c = PairRecordBytes("c", {3});
     ed.dir.write(QStringLiteral("VDBU.dat"), a + b + c);
-    ed.dir.write(QStringLiteral("VDNX.dat"), IndexBytes({{1, {2, 0}}}));
+    ed.dir.write(QStringLiteral("VDNX.dat"), IndexFileBytes({{1, {2, 0}}}));
     QVERIFY(ed.open());
     ed.type(QStringLiteral("qw"));
     ed.native(QStringLiteral("typed"));
@@ -741,7 +719,7 @@ void TestEditor::removeAnsweredNoStillCompacts() {
     ed.click(ed.e->buttTABORT);
     VERIFY_ASKER(ed.asker);
     QCOMPARE(ed.pairs(), c + a);
-    QCOMPARE(ed.index(), IndexBytes({{1, {0, 1}}}));
+    QCOMPARE(ed.index(), IndexFileBytes({{1, {0, 1}}}));
     QCOMPARE(ed.e->edtNATIVE->text(), QString());
     QCOMPARE(ed.typedWord(), QByteArray(25, char(Blank)));
     QCOMPARE(ed.e->pairCount(), 2);
@@ -925,7 +903,7 @@ void TestEditor::wordLeftTypedIsGoneWhenShownAgain() {
 
 void TestEditor::damagedStoreEndsTheProgramAndLeavesTheFiles() {
     Editor ed;
-    ed.dir.write(QStringLiteral("VDNX.dat"), IndexBytes({{1, {0, 1}}}));
+    ed.dir.write(QStringLiteral("VDNX.dat"), IndexFileBytes({{1, {0, 1}}}));
     ed.dir.write(QStringLiteral("VDBU.dat"), QByteArray());
     const QByteArray index = ed.index();
     const QByteArray lists = ed.dir.read(QStringLiteral("VDLX.dat"));

@@ -1,5 +1,6 @@
 // The main menu: the lists of VDLX.dat, selecting, renaming, creating and deleting a list,
 // the hand-overs to the other screens, and the looks of the screen.
+#include "datafiles.h"
 #include "render.h"
 #include "scriptedasker.h"
 #include "veldimtest.h"
@@ -12,30 +13,14 @@
 #include "screens/screens.h"
 #include "screens/tjecko.h"
 
-#include <QtEndian>
-
-#include <cstring>
-
 using namespace veldim;
+using datafiles::IndexEntryAt;
+using datafiles::ListRecordBytes;
 
 namespace {
 
-// One 36-byte record of VDLX.dat as the program writes it: the length, the name in
-// Windows-1252, zeros up to byte 31, the number little-endian.
-QByteArray listRec(const QByteArray& name, qint32 number) {
-    QByteArray r(36, '\0');
-    r[0] = char(name.size());
-    std::memcpy(r.data() + 1, name.constData(), size_t(name.size()));
-    qToLittleEndian<qint32>(number, r.data() + 32);
-    return r;
-}
-
 QByteArray recordAt(const QByteArray& file, int n) {
     return file.mid(n * 36, 36);
-}
-
-qint32 indexAt(const QByteArray& vdnx, int slot, int k) {
-    return qFromLittleEndian<qint32>(vdnx.constData() + 4 * ((slot - 1) * 100 + k));
 }
 
 struct List {
@@ -49,10 +34,10 @@ struct List {
 // find a sound store when the menu hands over to them).
 void writeStore(const WorkDir& dir, const QList<List>& lists, qint32 lastSelected,
                 bool withIndex = true, const char* filler = "nehe") {
-    QByteArray vdlx = listRec(filler, qint32(lists.size()));
-    for (const List& l : lists) vdlx += listRec(l.name, l.slot);
-    while (vdlx.size() < 100 * 36) vdlx += listRec("empty", -1);
-    vdlx += listRec("last", lastSelected);
+    QByteArray vdlx = ListRecordBytes(filler, qint32(lists.size()));
+    for (const List& l : lists) vdlx += ListRecordBytes(l.name, l.slot);
+    while (vdlx.size() < 100 * 36) vdlx += ListRecordBytes("empty", -1);
+    vdlx += ListRecordBytes("last", lastSelected);
     dir.write(QStringLiteral("VDLX.dat"), vdlx);
     if (!withIndex) return;
 
@@ -60,16 +45,10 @@ void writeStore(const WorkDir& dir, const QList<List>& lists, qint32 lastSelecte
     QByteArray vdbu;
     qint32 record = 0;
     for (const List& l : lists) {
-        qToLittleEndian<qint32>(l.pairs, vdnx.data() + 4 * (l.slot - 1) * 100);
+        datafiles::PutIndexRecord(vdnx, l.slot, 0, quint32(l.pairs));
         for (int k = 1; k <= l.pairs; ++k, ++record) {
-            qToLittleEndian<qint32>(record, vdnx.data() + 4 * ((l.slot - 1) * 100 + k));
-            QByteArray pair(128, '\0');
-            pair[0] = 4;
-            std::memcpy(pair.data() + 1, "word", 4);
-            for (int place = 0; place < 25; ++place)
-                qToLittleEndian<qint32>(place == 0 ? record % 33 : 150,
-                                        pair.data() + 28 + 4 * place);
-            vdbu += pair;
+            datafiles::PutIndexRecord(vdnx, l.slot, k, quint32(record));
+            vdbu += datafiles::PairRecordBytes("word", {record % 33});
         }
     }
     dir.write(QStringLiteral("VDNX.dat"), vdnx);
@@ -371,12 +350,12 @@ void TestMainMenu::selectionIsRememberedAtNextStart() {
     QCOMPARE(m->lblSenastelista->text(), QStringLiteral("3"));
     QCOMPARE(m->lblNTALORD->text(), QStringLiteral("7"));
     QVERIFY(m->buttLearn->isEnabled() && m->buttTest->isEnabled());
-    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 100), listRec("Third", 3));
+    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 100), ListRecordBytes("Third", 3));
 
     clickItem(box, 0);  // First, no pairs
     QCOMPARE(m->lblNTALORD->text(), QStringLiteral("0"));
     QVERIFY(!m->buttLearn->isEnabled() && !m->buttTest->isEnabled());
-    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 100), listRec("First", 1));
+    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 100), ListRecordBytes("First", 1));
 
     // A click below the lists, or Ctrl with a click on the selected one, keeps the selection.
     const QByteArray selectedFirst = dir.read(QStringLiteral("VDLX.dat"));
@@ -391,7 +370,7 @@ void TestMainMenu::selectionIsRememberedAtNextStart() {
     QCOMPARE(m->lblNTALORD->text(), QStringLiteral("4"));
     QVERIFY(m->buttLearn->isEnabled() && m->buttTest->isEnabled());
     const QByteArray vdlx = dir.read(QStringLiteral("VDLX.dat"));
-    QCOMPARE(vdlx, initial.left(100 * 36) + listRec("Second", 2));  // only record 100
+    QCOMPARE(vdlx, initial.left(100 * 36) + ListRecordBytes("Second", 2));  // only record 100
     QCOMPARE(dir.read(QStringLiteral("VDNX.dat")), vdnx);           // only read
 
     // Info and back: the same list, the same count, and the file stayed open.
@@ -477,7 +456,7 @@ void TestMainMenu::damagedListFileIsNeverWritten() {
         lists << List{"List " + QByteArray::number(i + 1), slotNumbers[i], 0};
     writeStore(dir, lists, 2, false);
     QByteArray vdlx = dir.read(QStringLiteral("VDLX.dat"));
-    if (headerCount != -1) vdlx.replace(0, 36, listRec("nehe", headerCount));
+    if (headerCount != -1) vdlx.replace(0, 36, ListRecordBytes("nehe", headerCount));
     dir.write(QStringLiteral("VDLX.dat"), vdlx);
 
     const QStringList error = {"VDLX.dat", record, "damaged", "nothing is written"};
@@ -522,7 +501,7 @@ void TestMainMenu::rename_data() {
     QTest::newRow("other letter case")
         << "second"
         << "confirm"
-        << "Rename the list: Second as: second" << true << listRec("second", 2);
+        << "Rename the list: Second as: second" << true << ListRecordBytes("second", 2);
     QTest::newRow("answered No") << "Words"
                                  << "confirm"
                                  << "Rename the list: Second as: Words" << false << QByteArray();
@@ -530,13 +509,13 @@ void TestMainMenu::rename_data() {
                                   << QString::fromUtf8(
                                          "Rename the list: Second as: Växter och träd")
                                   << true
-                                  << listRec(
+                                  << ListRecordBytes(
                                          "V\xE4xter och tr\xE4"
                                          "d",
                                          2);
     QTest::newRow("empty name") << ""
                                 << "confirm"
-                                << "Rename the list: Second as: " << true << listRec("", 2);
+                                << "Rename the list: Second as: " << true << ListRecordBytes("", 2);
     QTest::newRow("not Windows-1252") << QString::fromUtf8("Слова") << "message"
                                       << QString::fromUtf8(
                                              "The listname \"Слова\" cannot be stored: only "
@@ -585,7 +564,7 @@ void TestMainMenu::rename() {
     QVERIFY(s->form3->isVisible());
     QCOMPARE(s->form3->Label1->text(), typed);
     QCOMPARE(m->lblLISTNR->text(), QStringLiteral("2"));
-    QCOMPARE(indexAt(dir.read(QStringLiteral("VDNX.dat")), 2, 0), 4);
+    QCOMPARE(IndexEntryAt(dir.read(QStringLiteral("VDNX.dat")), 2, 0), 4);
     VERIFY_ASKER(asker);
 }
 
@@ -603,7 +582,7 @@ void TestMainMenu::thirtyCharacterName() {
     asker.expectConfirm(QStringLiteral("Rename the list: Short as: ") + name, true);
     m->buttRENAME->click();
     QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 1),
-             listRec("abcdefghijklmnopqrstuvwxyz0123", 1));
+             ListRecordBytes("abcdefghijklmnopqrstuvwxyz0123", 1));
 
     m->buttTest->click();
     QVERIFY(s->form4->isVisible());
@@ -627,10 +606,10 @@ void TestMainMenu::createTakesTheFreedSlot() {
     VERIFY_ASKER(asker);
 
     const QByteArray vdlx = dir.read(QStringLiteral("VDLX.dat"));
-    QCOMPARE(recordAt(vdlx, 0), listRec("nehe", 3));
-    QCOMPARE(recordAt(vdlx, 1), listRec("First", 1));
-    QCOMPARE(recordAt(vdlx, 2), listRec("Third", 3));
-    QCOMPARE(recordAt(vdlx, 3), listRec("NEW LIST", 2));  // slot 2 was free again
+    QCOMPARE(recordAt(vdlx, 0), ListRecordBytes("nehe", 3));
+    QCOMPARE(recordAt(vdlx, 1), ListRecordBytes("First", 1));
+    QCOMPARE(recordAt(vdlx, 2), ListRecordBytes("Third", 3));
+    QCOMPARE(recordAt(vdlx, 3), ListRecordBytes("NEW LIST", 2));  // slot 2 was free again
     QCOMPARE(items(m->lboxLISTOR), QStringList({"First", "Third", "NEW LIST"}));
     QCOMPARE(m->lboxLISTOR->currentRow(), 2);
     QCOMPARE(m->edtLISTOR->text(), QStringLiteral("NEW LIST"));
@@ -638,14 +617,14 @@ void TestMainMenu::createTakesTheFreedSlot() {
     QCOMPARE(m->listCount(), 3);
     QCOMPARE(m->currentPosition(), 3);
     QCOMPARE(m->focusWidget(), m->edtLISTOR);
-    QCOMPARE(indexAt(dir.read(QStringLiteral("VDNX.dat")), 2, 0), 0);  // opens empty
+    QCOMPARE(IndexEntryAt(dir.read(QStringLiteral("VDNX.dat")), 2, 0), 0);  // opens empty
 
     // A second new list takes slot 4, the smallest one no list uses.
     asker.expectConfirm(QStringLiteral("The list -NEW LIST is created."), true);
     run([m] { m->buttNEWClick(); });
     VERIFY_ASKER(asker);
-    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 4), listRec("NEW LIST", 4));
-    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 0), listRec("nehe", 4));
+    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 4), ListRecordBytes("NEW LIST", 4));
+    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 0), ListRecordBytes("nehe", 4));
 }
 
 void TestMainMenu::createRefusedOrAnsweredNo() {
@@ -681,8 +660,8 @@ void TestMainMenu::createRefusedOrAnsweredNo() {
     QCOMPARE(dir.read(QStringLiteral("VDLX.dat")), vdlx);
     run([m] { m->buttNEWClick(); });
     VERIFY_ASKER(asker);
-    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 98), listRec("NEW LIST", 98));
-    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 0), listRec("nehe", 98));
+    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 98), ListRecordBytes("NEW LIST", 98));
+    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 0), ListRecordBytes("nehe", 98));
     QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 100), recordAt(vdlx, 100));
 }
 
@@ -706,11 +685,11 @@ void TestMainMenu::deleteTheSecondOfThree() {
     run([m] { m->buttREMOVEClick(); });
     VERIFY_ASKER(asker);
     const QByteArray vdlx = dir.read(QStringLiteral("VDLX.dat"));
-    QCOMPARE(recordAt(vdlx, 0), listRec("nada", 2));
-    QCOMPARE(recordAt(vdlx, 1), listRec("First", 1));
-    QCOMPARE(recordAt(vdlx, 2), listRec("Third", 3));  // moved down, keeps its slot
-    QCOMPARE(recordAt(vdlx, 3), listRec("Third", 3));  // the old last record stays
-    QCOMPARE(recordAt(vdlx, 100), listRec("Second", 2));
+    QCOMPARE(recordAt(vdlx, 0), ListRecordBytes("nada", 2));
+    QCOMPARE(recordAt(vdlx, 1), ListRecordBytes("First", 1));
+    QCOMPARE(recordAt(vdlx, 2), ListRecordBytes("Third", 3));  // moved down, keeps its slot
+    QCOMPARE(recordAt(vdlx, 3), ListRecordBytes("Third", 3));  // the old last record stays
+    QCOMPARE(recordAt(vdlx, 100), ListRecordBytes("Second", 2));
     QCOMPARE(items(m->lboxLISTOR), QStringList({"First", "Third"}));
     QCOMPARE(m->lboxLISTOR->currentRow(), 0);
     QCOMPARE(m->edtLISTOR->text(), QStringLiteral("First"));
@@ -738,8 +717,8 @@ void TestMainMenu::deleteTheOnlyListThenStartAgain() {
     asker.expectConfirm(QStringLiteral("Remove the list: Only"), true);
     run([m] { m->buttREMOVEClick(); });
     VERIFY_ASKER(asker);
-    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 0), listRec("nada", 0));
-    QCOMPARE(indexAt(dir.read(QStringLiteral("VDNX.dat")), 1, 0), 0);
+    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 0), ListRecordBytes("nada", 0));
+    QCOMPARE(IndexEntryAt(dir.read(QStringLiteral("VDNX.dat")), 1, 0), 0);
     QCOMPARE(m->lboxLISTOR->count(), 0);
     QCOMPARE(m->edtLISTOR->text(), QString());
     for (QPushButton* b : {m->buttSave, m->buttLearn, m->buttTest, m->buttRENAME, m->buttREMOVE})
@@ -753,8 +732,8 @@ void TestMainMenu::deleteTheOnlyListThenStartAgain() {
     s = CreateScreens();
     m = s->form2;
     const QByteArray vdlx = dir.read(QStringLiteral("VDLX.dat"));
-    QCOMPARE(recordAt(vdlx, 0), listRec("nehe", 1));
-    QCOMPARE(recordAt(vdlx, 1), listRec("NEW LIST", 1));
+    QCOMPARE(recordAt(vdlx, 0), ListRecordBytes("nehe", 1));
+    QCOMPARE(recordAt(vdlx, 1), ListRecordBytes("NEW LIST", 1));
     QCOMPARE(items(m->lboxLISTOR), QStringList{QStringLiteral("NEW LIST")});
     QCOMPARE(m->edtLISTOR->text(), QStringLiteral("NEW LIST"));
     QCOMPARE(m->lblLISTNR->text(), QStringLiteral("1"));

@@ -1,5 +1,6 @@
 // The show screen: its controls, the rehearsal of a list click by click, starting over,
 // the scroll range and position, the empty list and the damaged store.
+#include "datafiles.h"
 #include "render.h"
 #include "scriptedasker.h"
 #include "veldimtest.h"
@@ -47,12 +48,6 @@ QList<WordPairRecord> pairs(int n, int first = 1) {
     return list;
 }
 
-QByteArray number(int32_t v) {
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[i] = char((uint32_t(v) >> (8 * i)) & 0xFF);
-    return b;
-}
-
 // Writes VDNX.dat and VDBU.dat for lists by slot. The pairs are stored in reverse order
 // behind one record that no list refers to, so that only a screen that follows the index
 // shows the right pairs.
@@ -61,12 +56,11 @@ void writeStore(const WorkDir& dir, const QMap<int, QList<WordPairRecord>>& list
     QByteArray pairFile = store::encodePairRecord(pairNo(999));
     int32_t next = 1;
     for (auto it = lists.begin(); it != lists.end(); ++it) {
-        const int base = (it.key() - 1) * 100;
         const QList<WordPairRecord>& list = it.value();
-        index.replace(base * 4, 4, number(int32_t(list.size())));
+        datafiles::PutIndexRecord(index, it.key(), 0, quint32(list.size()));
         for (int k = list.size(); k >= 1; --k) {
             pairFile += store::encodePairRecord(list[k - 1]);
-            index.replace((base + k) * 4, 4, number(next++));
+            datafiles::PutIndexRecord(index, it.key(), k, quint32(next++));
         }
     }
     dir.write(QLatin1String(store::IndexFileName), index);
