@@ -1,22 +1,16 @@
 // Grading of one answer: exact over all 25 places, blanks included.
 #include "screens/grading.h"
+#include "testatlas.h"
 
 #include <QtTest>
 
 using store::BlankGlyph;
 using store::GlyphWord;
+using testatlas::Word;
 
 Q_DECLARE_METATYPE(GlyphWord)
 
 namespace {
-
-GlyphWord Word(std::initializer_list<int> codes) {
-    GlyphWord w;
-    w.fill(BlankGlyph);
-    int i = 0;
-    for (int c : codes) w[i++] = c;
-    return w;
-}
 
 GlyphWord Full(int code) {
     GlyphWord w;

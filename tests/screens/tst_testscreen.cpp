@@ -1,9 +1,10 @@
 // The test screen: its controls, taking a test with real key events (typing, Continue,
 // Enter, the progress texts), the grading marks and score, the review moves, a new test,
 // the way back to the menu, and a slot without pairs.
-#include "../glyphs/testatlas.h"
+#include "datafiles.h"
 #include "render.h"
 #include "scriptedasker.h"
+#include "testatlas.h"
 #include "veldimtest.h"
 #include "workdir.h"
 
@@ -16,8 +17,6 @@
 #include "screens/screens.h"
 #include "screens/tjecko.h"
 #include "store/pairstore.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -60,28 +59,17 @@ GlyphWord WordOf(const QString& keys) {
     return w;
 }
 
-void PutInt32(QByteArray& bytes, int offset, int32_t v) {
-    qToLittleEndian<int32_t>(v, bytes.data() + offset);
-}
-
 // VDNX.dat with the pairs in the block of `slot` (entry k refers to record k - 1) and
 // VDBU.dat with one 128-byte record per pair, written byte by byte.
 void WriteStore(const WorkDir& dir, int slot, const QList<Pair>& pairs) {
-    QByteArray index(store::IndexRecordCount * 4, '\0');
-    const int block = (slot - 1) * 100;
-    PutInt32(index, block * 4, pairs.size());
-    for (int k = 1; k <= pairs.size(); ++k) PutInt32(index, (block + k) * 4, k - 1);
+    QList<int> entries;
     QByteArray records;
     for (const Pair& p : pairs) {
-        QByteArray r(128, '\0');
-        const QByteArray text = p.native.toLatin1();
-        r[0] = char(text.size());
-        for (int i = 0; i < text.size(); ++i) r[1 + i] = text[i];
+        entries << int(entries.size());
         const GlyphWord w = WordOf(p.keys);
-        for (int i = 0; i < 25; ++i) PutInt32(r, 28 + 4 * i, w[i]);
-        records += r;
+        records += datafiles::PairRecordBytes(p.native.toLatin1(), QList<int>(w.begin(), w.end()));
     }
-    dir.write(QStringLiteral("VDNX.dat"), index);
+    dir.write(QStringLiteral("VDNX.dat"), datafiles::IndexFileBytes({{slot, entries}}));
     dir.write(QStringLiteral("VDBU.dat"), records);
 }
 
