@@ -12,7 +12,7 @@ bin="$1"
 ART="$2"
 TEST_NAME=e2e
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool import python3
+require_tools Xvfb xdotool import python3 setxkbmap
 mkdir -p "$ART"
 rm -f "$ART"/e2e-*.png
 trap stop_all EXIT
@@ -75,9 +75,12 @@ shot 05-editor-three-pairs
 # Back to the menu; rename the list.
 click "$win" 688 408
 win=$(wait_screen "$MENU_BG") || fail "Menu did not show the main menu"
+# The name has an å: typed on a Swedish layout, where it has a key of its own.
+setxkbmap -layout se
 click "$win" 512 89
 keys "$win" ctrl+a
 type_text "$win" "$new_name"
+setxkbmap -layout us
 click "$win" 520 364
 answer_box Return "$ART/e2e-06-menu-rename-confirm.png"
 shot 07-menu-renamed

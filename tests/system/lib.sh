@@ -9,7 +9,9 @@ require_tools() {
 }
 
 # Starts Xvfb on a free display number; sets DISPLAY and XVFB_PID. -noreset keeps a
-# keyboard layout set with setxkbmap when the last client disconnects.
+# keyboard layout set with setxkbmap when the last client disconnects. Tests that run at
+# the same time may pick the same number: the display is ours only when the server's
+# lock file names our process.
 start_xvfb() {
   local n
   for n in $(seq 90 140); do
@@ -17,7 +19,11 @@ start_xvfb() {
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      if [ -e "/tmp/.X11-unix/X$n" ] &&
+        [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
       kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
@@ -45,7 +51,7 @@ wait_window() {
 }
 
 screenshot() {  # screenshot <file>
-  import -window root "$1"
+  timeout 20 import -window root "$1"
 }
 
 # ---- Driving the program from outside (xdotool) and looking at its windows ----------
@@ -83,7 +89,7 @@ visible_windows() {
 #   count X0 Y0 X1 Y1 RRGGBB   -> how many pixels of the box are RRGGBB
 probe() {  # probe <window> <query> [<query> ...]
   local win=$1; shift
-  import -window "$win" -depth 8 ppm:- 2>/dev/null | python3 -c '
+  timeout 20 import -window "$win" -depth 8 ppm:- 2>/dev/null | python3 -c '
 import sys
 data = sys.stdin.buffer.read()
 fields, pos = [], 0
@@ -165,12 +171,12 @@ no_box() {  # true when no box is up
 # Real key presses (XTEST) to a window, which gets the keyboard focus first.
 keys() {  # keys <window> <key> [<key> ...]   (keysym names, or X keycodes 10 and up)
   local win=$1; shift
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
   xdotool key --delay 15 "$@"
 }
 
 type_text() {  # type_text <window> <text>
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
   xdotool type --delay 15 "$2"
 }
 
