@@ -80,8 +80,14 @@ for i in $(seq 1 "$trials"); do
   cd "$trial"
   run_and_kill "$(random_below $((span * 6 / 5 + 1)))" compact 2>/dev/null  # no "Killed" notes
   [ "$outcome" = killed ] && killed=$((killed + 1))
-  ls czT* >/dev/null 2>&1 && leftovers=$((leftovers + 1))
-  [ "$i" = "$trials" ] && cp -r "$trial" "$top/last-compaction"
+  # The real program opens the last store that a kill left in the middle of a compaction
+  # (with its temporary files), or else the last one.
+  if ls czT* >/dev/null 2>&1; then
+    leftovers=$((leftovers + 1))
+    rm -rf "$top/killed"
+    cp -r "$trial" "$top/killed"
+  fi
+  [ "$i" = "$trials" ] && [ ! -d "$top/killed" ] && cp -r "$trial" "$top/killed"
   check_store compaction "$i" full
   cd "$top"
   rm -rf "$trial"
@@ -106,12 +112,12 @@ done
 echo "killrun: $trials insertions killed; every list kept all its pairs"
 [ "$killed" = "$trials" ] || fail "an insertion loop ended by itself"
 
-# The real program on the store of the last killed compaction: the list editor opens
-# list 1 with its 99 pairs and no error box, and the store is whole afterwards.
+# The real program on that store: the list editor opens list 1 with its 99 pairs and no
+# error box, and the store is whole afterwards.
 require_tools Xvfb xdotool import python3
 start_xvfb
-cd "$top/last-compaction"
-printf '%s\n' "$(ls)" >"$ART/killrun-last-compaction-files.txt"
+cd "$top/killed"
+ls >"$ART/killrun-killed-store-files.txt"
 start_app "$bin" "$top/app.log"
 win=$(wait_screen "$INFO_BG") || { cat "$top/app.log"; fail "no information screen"; }
 keys "$win" Return
