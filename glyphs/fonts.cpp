@@ -23,9 +23,10 @@ void loadBundledFonts() {
     if (loaded) return;
     loaded = true;
     initFontResources();
-    for (const char* file : {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf",
-                             "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
-                             "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+    // Regular faces only: every visible text is regular, and each registered file costs
+    // start-up time.
+    for (const char* file :
+         {"LiberationMono-Regular.ttf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf"}) {
         QFontDatabase::addApplicationFont(QStringLiteral(":/veldim/fonts/") +
                                           QLatin1String(file));
     }
