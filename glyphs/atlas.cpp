@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstring>
+
 static void initGlyphResources() {
     Q_INIT_RESOURCE(veldim_pictures);
 }
@@ -14,12 +17,66 @@ QRect GlyphCellRect(int code, int topOffset) {
     return QRect(left, top, CellWidth, CellHeight);
 }
 
+namespace {
+
+constexpr QRgb White = 0xffffffff;
+
+// Both pictures in the program's own format: a cell is then copied line by line, which is
+// what a painter in plain-copy mode does with them, without setting a painter up for each
+// of the 25 cells of a row.
+bool PlainPictures(const QImage& atlas, const QImage& target, bool blank) {
+    return target.format() == QImage::Format_RGB32 &&
+           (blank || atlas.format() == QImage::Format_RGB32);
+}
+
+// Copies `source` of `atlas` to `at` on `target`, clipped to both pictures as a painter
+// clips: a part of the block outside the atlas is not copied, a part outside the target
+// is dropped.
+void CopyLines(const QImage& atlas, const QRect& source, QImage& target, QPoint at) {
+    const QPoint offset = at - source.topLeft();  // from atlas to target coordinates
+    const QRect dest = (source & atlas.rect()).translated(offset) & target.rect();
+    if (dest.isEmpty()) return;
+    const QPoint from = dest.topLeft() - offset;
+    const size_t bytes = size_t(dest.width()) * sizeof(QRgb);
+    const qsizetype inLine = atlas.bytesPerLine(), outLine = target.bytesPerLine();
+    const uchar* in = atlas.constBits() + from.y() * inLine + from.x() * 4;
+    uchar* out = target.bits() + dest.y() * outLine + dest.x() * 4;
+    if (dest.width() == CellWidth) {  // a whole cell: a copy of known size, done inline
+        for (int line = 0; line < dest.height(); ++line, in += inLine, out += outLine)
+            std::memcpy(out, in, CellWidth * sizeof(QRgb));
+        return;
+    }
+    for (int line = 0; line < dest.height(); ++line, in += inLine, out += outLine)
+        std::memcpy(out, in, bytes);
+}
+
+void FillWhite(QImage& target, const QRect& rect) {
+    const QRect dest = rect & target.rect();
+    if (dest.isEmpty()) return;
+    const qsizetype outLine = target.bytesPerLine();
+    uchar* out = target.bits() + dest.y() * outLine + dest.x() * 4;
+    for (int line = 0; line < dest.height(); ++line, out += outLine) {
+        auto* pixels = reinterpret_cast<QRgb*>(out);
+        std::fill(pixels, pixels + dest.width(), White);
+    }
+}
+
+}  // namespace
+
 void CopyGlyphCell(const QImage& atlas, int code, int topOffset, QImage& target, int left,
                    int top) {
+    const bool blank = code < 0 || code > store::MaxGlyphCode;
+    if (PlainPictures(atlas, target, blank)) {
+        if (blank)
+            FillWhite(target, QRect(left, top, CellWidth, CellHeight));
+        else
+            CopyLines(atlas, GlyphCellRect(code, topOffset), target, QPoint(left, top));
+        return;
+    }
     QPainter p(&target);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect dest(left, top, CellWidth, CellHeight);
-    if (code < 0 || code > store::MaxGlyphCode) {
+    if (blank) {
         p.fillRect(dest, Qt::white);
         return;
     }
