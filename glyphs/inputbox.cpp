@@ -2,7 +2,6 @@
 
 #include "glyphs/fonts.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -98,15 +97,20 @@ QString TwentyFiveSpaces() {
 }
 
 QRect WritePictureText(QImage& picture, int x, int y, const QString& text) {
-    const QFont font = pictureFont(QStringLiteral("Courier New"), 19);
-    const QFontMetrics metrics(font);
-    const QRect cell(x, y, metrics.horizontalAdvance(text), metrics.height());
+    return PictureText().write(picture, x, y, text);
+}
+
+PictureText::PictureText()
+    : font_(pictureFont(QStringLiteral("Courier New"), 19)), metrics_(font_) {}
+
+QRect PictureText::write(QImage& picture, int x, int y, const QString& text) const {
+    const QRect cell(x, y, metrics_.horizontalAdvance(text), metrics_.height());
     QPainter p(&picture);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(cell, Qt::white);
-    p.setFont(font);
+    p.setFont(font_);
     p.setPen(Qt::black);
-    p.drawText(x, y + metrics.ascent(), text);
+    p.drawText(x, y + metrics_.ascent(), text);
     return cell;
 }
 

@@ -5,6 +5,8 @@
 #include "glyphs/keymap.h"
 #include "glyphs/keytranslate.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 
@@ -106,5 +108,17 @@ QString TwentyFiveSpaces();
 // background, with the top left of its text cell at (x, y), as the screens write on their
 // pictures. Returns the rectangle painted (before clipping to the picture).
 QRect WritePictureText(QImage& picture, int x, int y, const QString& text);
+
+// The same with the font set up once: finding the font and its metrics costs more than
+// writing a row's text, so a picture that is written on often keeps one of these.
+class PictureText {
+public:
+    PictureText();
+    QRect write(QImage& picture, int x, int y, const QString& text) const;
+
+private:
+    QFont font_;
+    QFontMetrics metrics_;
+};
 
 }  // namespace glyphs

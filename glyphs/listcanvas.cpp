@@ -98,6 +98,8 @@ ListCanvas::ListCanvas(ListScrollBox* box, const char* name, const ListCanvasPar
     box->setCanvas(this);
 }
 
+ListCanvas::~ListCanvas() = default;
+
 QImage& ListCanvas::picture() {
     if (picture_.isNull()) {
         picture_ = QImage(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
@@ -159,7 +161,8 @@ void ListCanvas::WriteCanvasText(int x, int y, const QString& text) {
 }
 
 void ListCanvas::writeText(int x, int y, const QString& text) {
-    update(WritePictureText(picture(), x, y, text));
+    if (!text_) text_ = std::make_unique<PictureText>();
+    update(text_->write(picture(), x, y, text));
 }
 
 void ListCanvas::ScrollRowIntoView(int k, int topMargin) {

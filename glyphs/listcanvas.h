@@ -11,8 +11,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 namespace glyphs {
+
+class PictureText;
 
 // The frame colours: green marks the selected row, white erases the mark.
 inline const QColor FrameGreen{0, 128, 0};
@@ -78,6 +81,7 @@ class ListCanvas : public QWidget {
     Q_OBJECT
   public:
     ListCanvas(ListScrollBox* box, const char* name, const ListCanvasParams& params);
+    ~ListCanvas() override;
 
     const ListCanvasParams& params() const { return params_; }
     ListScrollBox* scrollBox() const { return box_; }
@@ -132,6 +136,7 @@ class ListCanvas : public QWidget {
     ListScrollBox* box_;
     ListCanvasParams params_;
     QImage picture_;
+    std::unique_ptr<PictureText> text_;  // set up at the first text written
     int16_t selectedRow_ = 0;
 };
 
