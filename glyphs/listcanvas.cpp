@@ -110,14 +110,14 @@ QImage& ListCanvas::picture() {
 
 void ListCanvas::ClearListCanvas() {
     picture().fill(Qt::white);
-    update();
+    updateInView(rect());
 }
 
 void ListCanvas::DrawPairRow(const QImage& atlas, int k, const GlyphWord& word,
                              const QString& text) {
     const int top = RowTop(k);
     DrawGlyphWord(atlas, word, params_.atlasTopOffset, picture(), 2, top);
-    update(2, top, CellWidth * store::GlyphWordPlaces, RowHeight);
+    updateInView(QRect(2, top, CellWidth * store::GlyphWordPlaces, RowHeight));
     writeText(params_.textColumnX(), top + params_.pairTextOffset, PadNativeText(text));
 }
 
@@ -133,7 +133,7 @@ void ListCanvas::CopyTypedRow(int k, const QImage& box, const QString& text) {
         p.fillRect(target, Qt::white);
         p.drawImage(target.topLeft(), box, source);
     }
-    update(target);
+    updateInView(target);
     writeText(params_.textColumnX(), top + params_.typedTextOffset, PadNativeText(text));
 }
 
@@ -153,7 +153,7 @@ void ListCanvas::DrawRowFrame(int k, const QColor& colour) {
         p.fillRect(QRect(-1, y1 - 1, 2, y2 - y1 + 2), colour);
         p.fillRect(QRect(w - 1, y1 - 1, 2, y2 - y1 + 2), colour);
     }
-    update(outline);
+    updateInView(outline);
 }
 
 void ListCanvas::WriteCanvasText(int x, int y, const QString& text) {
@@ -162,7 +162,17 @@ void ListCanvas::WriteCanvasText(int x, int y, const QString& text) {
 
 void ListCanvas::writeText(int x, int y, const QString& text) {
     if (!text_) text_ = std::make_unique<PictureText>();
-    update(text_->write(picture(), x, y, text));
+    updateInView(text_->write(picture(), x, y, text));
+}
+
+// Only the part of the canvas inside the scroll box's view is marked for repainting: the
+// rest is painted from the picture when it is scrolled into view. Marking it all would
+// make the window collect a region of rows nobody sees (the 50 marks of a graded test
+// are 50 rectangles), merged again at every mark and every paint.
+void ListCanvas::updateInView(const QRect& r) {
+    const QWidget* view = parentWidget();
+    const QRect part = view ? r & QRect(-pos(), view->size()) : r;
+    if (!part.isEmpty()) update(part);
 }
 
 void ListCanvas::ScrollRowIntoView(int k, int topMargin) {

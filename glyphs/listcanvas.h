@@ -132,6 +132,7 @@ class ListCanvas : public QWidget {
 
   private:
     void writeText(int x, int y, const QString& text);
+    void updateInView(const QRect& r);
 
     ListScrollBox* box_;
     ListCanvasParams params_;
