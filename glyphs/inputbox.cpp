@@ -75,8 +75,10 @@ void GlyphBox::BlankWithSpaces(int y) {
 
 void GlyphBox::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(e->rect(), Qt::white);  // in case the widget is larger than its picture
-    p.drawImage(e->rect().topLeft(), image_, e->rect());
+    // White only where the widget is larger than its picture: the picture covers the rest.
+    const QRect inImage = e->rect() & image_.rect();
+    if (inImage != e->rect()) p.fillRect(e->rect(), Qt::white);
+    if (!inImage.isEmpty()) p.drawImage(inImage.topLeft(), image_, inImage);
 }
 
 void GlyphBox::mousePressEvent(QMouseEvent* e) {
