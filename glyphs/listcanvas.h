@@ -28,7 +28,7 @@ inline const QColor FrameWhite{255, 255, 255};
 // key to the window (it never scrolls by itself on PageUp or PageDown).
 class ListScrollBox : public QAbstractScrollArea {
     Q_OBJECT
-  public:
+public:
     // `tracking`: the view follows the thumb while it is dragged (show screen); otherwise it
     // moves when the thumb is released. The outer height of `geometry` is H.
     ListScrollBox(QWidget* parent, const char* name, QRect geometry, bool tracking);
@@ -44,17 +44,17 @@ class ListScrollBox : public QAbstractScrollArea {
     void setCanvas(QWidget* canvas);
     QWidget* canvas() const { return canvas_; }
 
-  signals:
+signals:
     void focusEntered();  // ScrollBox1Enter
     void positionChanged(int position);
 
-  protected:
+protected:
     void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 
-  private:
+private:
     void updateBar();
     void placeCanvas();
 
@@ -79,7 +79,7 @@ inline constexpr ListCanvasParams TestCanvasParams{368, 17, 0, 0};  // typed row
 // no memory. Every operation repaints only the rectangle it drew.
 class ListCanvas : public QWidget {
     Q_OBJECT
-  public:
+public:
     ListCanvas(ListScrollBox* box, const char* name, const ListCanvasParams& params);
     ~ListCanvas() override;
 
@@ -87,6 +87,10 @@ class ListCanvas : public QWidget {
     ListScrollBox* scrollBox() const { return box_; }
     bool hasPicture() const { return !picture_.isNull(); }
     QImage& picture();  // makes the picture on first use
+    // Gives the picture's memory back while the screen is hidden. Every screen clears its
+    // canvas before it draws again when it is shown, so nothing of it could be seen again;
+    // the next use makes a white picture.
+    void ReleasePicture() { picture_ = QImage(); }
 
     // Paints the whole picture white; range, position and SelectedRow stay.
     void ClearListCanvas();
@@ -123,14 +127,14 @@ class ListCanvas : public QWidget {
     int SelectedRow() const { return selectedRow_; }  // 0: no row selected
     void SetSelectedRow(int k) { selectedRow_ = static_cast<int16_t>(k); }
 
-  signals:
+signals:
     void pressed(Qt::MouseButton button, QPoint point);  // any button, canvas coordinates
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
-  private:
+private:
     void writeText(int x, int y, const QString& text);
     void updateInView(const QRect& r);
 

@@ -153,6 +153,7 @@ void TForm3::buttEXITClick() {
 
 void TForm3::FormHide() {
     store_.ClosePairStore();
+    imgMAIN->ReleasePicture();
 }
 
 }  // namespace veldim

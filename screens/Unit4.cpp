@@ -176,6 +176,7 @@ void TForm4::FormShow() {
 
 void TForm4::FormHide() {
     store_.ClosePairStore();
+    imgMAIN->ReleasePicture();
 }
 
 void TForm4::FormKeyDown(const glyphs::VirtualKey& key) {

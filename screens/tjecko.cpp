@@ -173,6 +173,7 @@ void TForm1::FormHide() {
     if (storeCheckEnded_) return;
     typing_.ResetTypedWord();
     store_.ClosePairStore();
+    imgMAIN->ReleasePicture();
 }
 
 void TForm1::FormKeyDown(const glyphs::VirtualKey& key) {

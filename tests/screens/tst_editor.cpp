@@ -850,6 +850,7 @@ void TestEditor::menuAndBackShowsTheListAsStored() {
     QVERIFY(!e->isVisible());
     QVERIFY(!HeldOpen(ed.dir, QStringLiteral("VDBU.dat")));
     QVERIFY(!HeldOpen(ed.dir, QStringLiteral("VDNX.dat")));
+    QVERIFY(!e->imgMAIN->hasPicture());  // hidden, the canvas gives its memory back
 
     ed.screens->form2->lblLISTNR->setText(QStringLiteral("1"));
     ed.click(ed.screens->form2->buttSave);

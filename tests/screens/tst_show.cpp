@@ -644,13 +644,14 @@ void TestShow::menuAndExit() {
     QVERIFY(!ask::programEndRequested());
     QCOMPARE(f->position(), 2);
 
-    // Menu goes back without a question; the screen keeps its picture while hidden.
+    // Menu goes back without a question. Hidden, the screen gives its canvas's memory
+    // back: every showing clears the canvas first, so its old rows could not be seen again.
     f->move(60, 50);
     run.menu();
     QVERIFY(!f->isVisible());
     QVERIFY(run.screens->form2->isVisible());
     QCOMPARE(run.screens->form2->pos(), QPoint(60, 50));
-    QVERIFY(!allWhite(rowOf(f, 1)));
+    QVERIFY(!f->imgMAIN->hasPicture());
     QCOMPARE(f->position(), 2);
     // Every showing starts afresh.
     run.show(1);

@@ -728,6 +728,7 @@ void TestTestScreen::backFromTheMenuStartsAfresh() {
     QVERIFY(!f->isVisible());
     QVERIFY(s.screens().form2->isVisible());
     QCOMPARE(f->focusWidget(), f->BitBtn1);
+    QVERIFY(!f->imgMAIN->hasPicture());  // hidden, the canvas gives its memory back
     s.open();
     QCOMPARE(f->focusWidget(), f->Panel2);
     QVERIFY(!f->imgUP->isVisible());
