@@ -1,5 +1,6 @@
 #include "glyphs/atlas.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -89,21 +90,29 @@ void DrawGlyphWord(const QImage& atlas, const GlyphWord& word, int topOffset, QI
         CopyGlyphCell(atlas, word[i], topOffset, target, x0 + CellWidth * i, y0);
 }
 
-QImage LoadGlyphAtlas() {
+namespace {
+// Each picture is decoded once; the screens that show it share the one copy.
+QImage LoadResourcePicture(const QString& path) {
     initGlyphResources();
-    return QImage(QStringLiteral(":/veldim/atlas.png")).convertToFormat(QImage::Format_RGB32);
+    static QHash<QString, QImage> loaded;
+    auto it = loaded.find(path);
+    if (it == loaded.end())
+        it = loaded.insert(path, QImage(path).convertToFormat(QImage::Format_RGB32));
+    return *it;
+}
+}  // namespace
+
+QImage LoadGlyphAtlas() {
+    return LoadResourcePicture(QStringLiteral(":/veldim/atlas.png"));
 }
 
 QImage LoadKeyboardPicture() {
-    initGlyphResources();
-    return QImage(QStringLiteral(":/veldim/keyboard.png")).convertToFormat(QImage::Format_RGB32);
+    return LoadResourcePicture(QStringLiteral(":/veldim/keyboard.png"));
 }
 
 QImage LoadArrowPicture(bool up) {
-    initGlyphResources();
-    return QImage(up ? QStringLiteral(":/veldim/arrow_up.png")
-                     : QStringLiteral(":/veldim/arrow_down.png"))
-        .convertToFormat(QImage::Format_RGB32);
+    return LoadResourcePicture(up ? QStringLiteral(":/veldim/arrow_up.png")
+                                  : QStringLiteral(":/veldim/arrow_down.png"));
 }
 
 }  // namespace glyphs

@@ -58,17 +58,17 @@ TForm4::TForm4(Screens& screens)
     imgMAIN = new glyphs::ListCanvas(ScrollBox1, "imgMAIN", glyphs::TestCanvasParams);
 
     imgUP = new Picture(this, "imgUP", QRect(777, 128, 15, 28));
-    imgUP->setImage(QImage(QStringLiteral(":/veldim/arrow_up.png")));
+    imgUP->setImageSource([] { return glyphs::LoadArrowPicture(true); });
     imgUP->setToolTip(QStringLiteral("Click here or try the PageUp key."));
     imgUP->setCursor(Qt::PointingHandCursor);
     imgDOWN = new Picture(this, "imgDOWN", QRect(777, 320, 15, 28));
-    imgDOWN->setImage(QImage(QStringLiteral(":/veldim/arrow_down.png")));
+    imgDOWN->setImageSource([] { return glyphs::LoadArrowPicture(false); });
     imgDOWN->setToolTip(QStringLiteral("Click here or try the PageDown key."));
     imgDOWN->setCursor(Qt::PointingHandCursor);
     SetReviewArrowsVisible(false);
 
     imgRUkeyboard = new Picture(this, "imgRUkeyboard", QRect(21, 376, 416, 180));
-    imgRUkeyboard->setImage(glyphs::LoadKeyboardPicture());
+    imgRUkeyboard->setImageSource(glyphs::LoadKeyboardPicture);
     imgRUkeyboard->setToolTip(QStringLiteral("Use the physical keyboard"));
 
     Panel1 = MakePanel(this, "Panel1", QRect(456, 376, 321, 180), Lavender, Bevel::Lowered);

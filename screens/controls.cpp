@@ -37,7 +37,9 @@ QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry, QColor back
     p->setPalette(pal);
     p->setAutoFillBackground(true);
     switch (bevel) {
-        case Bevel::None: p->setFrameStyle(QFrame::NoFrame); break;
+        case Bevel::None:
+            p->setFrameStyle(QFrame::NoFrame);
+            break;
         case Bevel::Lowered:
             p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             p->setLineWidth(1);
@@ -70,8 +72,8 @@ QImage SquareGlyph(QColor square) {
     return img;
 }
 
-QPushButton* MakeGlyphButton(QWidget* parent, const char* name, QRect geometry,
-                             const QString& text, const QFont& font, QColor square) {
+QPushButton* MakeGlyphButton(QWidget* parent, const char* name, QRect geometry, const QString& text,
+                             const QFont& font, QColor square) {
     auto* b = MakeButton(parent, name, geometry, text, font);
     b->setIcon(QIcon(QPixmap::fromImage(SquareGlyph(square))));
     b->setIconSize(QSize(16, 16));
@@ -116,16 +118,36 @@ Picture::Picture(QWidget* parent, const char* name, QRect geometry) : QWidget(pa
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QImage& Picture::image() {
+    return const_cast<QImage&>(static_cast<const Picture*>(this)->image());
+}
+
+const QImage& Picture::image() const {
+    if (source_) {
+        image_ = source_();
+        source_ = nullptr;
+    }
+    return image_;
+}
+
 void Picture::setImage(const QImage& image) {
+    source_ = nullptr;
     image_ = image;
+    update();
+}
+
+void Picture::setImageSource(std::function<QImage()> source) {
+    image_ = QImage();
+    source_ = std::move(source);
     update();
 }
 
 void Picture::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    const QRect inImage = e->rect() & image_.rect();
+    const QImage& picture = image();
+    const QRect inImage = e->rect() & picture.rect();
     if (inImage != e->rect()) p.fillRect(e->rect(), Qt::white);
-    if (!inImage.isEmpty()) p.drawImage(inImage.topLeft(), image_, inImage);
+    if (!inImage.isEmpty()) p.drawImage(inImage.topLeft(), picture, inImage);
 }
 
 void Picture::mousePressEvent(QMouseEvent* e) {

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
+
 namespace veldim {
 
 // A label of fixed place and size. An invalid `background` leaves it transparent.
@@ -26,8 +28,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const
                         const QFont& font);
 // A button with a 16 x 16 glyph left of its caption: a 12 x 12 square of `square` inside a
 // 1-pixel black frame, with a 1-pixel transparent margin.
-QPushButton* MakeGlyphButton(QWidget* parent, const char* name, QRect geometry,
-                             const QString& text, const QFont& font, QColor square);
+QPushButton* MakeGlyphButton(QWidget* parent, const char* name, QRect geometry, const QString& text,
+                             const QFont& font, QColor square);
 QImage SquareGlyph(QColor square);
 
 // A rectangle shape. With pen width 1 and `dashed` the outline is a 1-pixel dashed line; a
@@ -55,9 +57,12 @@ class Picture : public QWidget {
     Q_OBJECT
 public:
     Picture(QWidget* parent, const char* name, QRect geometry);
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
+    QImage& image();
+    const QImage& image() const;
     void setImage(const QImage& image);
+    // The picture is made by `source` when it is first needed (shown, or asked for), not
+    // at start-up, where decoding every screen's pictures would delay the first window.
+    void setImageSource(std::function<QImage()> source);
 
 signals:
     void pressed(Qt::MouseButton button, QPoint point);  // any mouse button
@@ -69,7 +74,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
-    QImage image_;
+    mutable QImage image_;
+    mutable std::function<QImage()> source_;
 };
 
 }  // namespace veldim

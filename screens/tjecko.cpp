@@ -24,10 +24,10 @@ QString NotStorable(const QString& text) {
         .arg(bad);
 }
 
-Picture* MakeArrow(QWidget* parent, const char* name, QRect geometry, const QString& picture,
+Picture* MakeArrow(QWidget* parent, const char* name, QRect geometry, bool up,
                    const QString& hint) {
     auto* p = new Picture(parent, name, geometry);
-    p->setImage(QImage(picture).convertToFormat(QImage::Format_RGB32));
+    p->setImageSource([up] { return glyphs::LoadArrowPicture(up); });
     p->setCursor(Qt::PointingHandCursor);
     p->setToolTip(hint);
     p->hide();
@@ -66,14 +66,12 @@ TForm1::TForm1(Screens& screens)
         this, "ScrollBox1", QRect(16, 96, 761, glyphs::EditorScrollBoxHeight), false);
     imgMAIN = new glyphs::ListCanvas(ScrollBox1, "imgMAIN", glyphs::EditorCanvasParams);
 
-    imgUP =
-        MakeArrow(this, "imgUP", QRect(777, 96, 15, 28), QStringLiteral(":/veldim/arrow_up.png"),
-                  QStringLiteral("Click here or try the PageUp key."));
-    imgDOWN = MakeArrow(this, "imgDOWN", QRect(777, 341, 15, 28),
-                        QStringLiteral(":/veldim/arrow_down.png"),
+    imgUP = MakeArrow(this, "imgUP", QRect(777, 96, 15, 28), true,
+                      QStringLiteral("Click here or try the PageUp key."));
+    imgDOWN = MakeArrow(this, "imgDOWN", QRect(777, 341, 15, 28), false,
                         QStringLiteral("Click here or try the PageDown key."));
     imgRUkeyboard = new Picture(this, "imgRUkeyboard", QRect(16, 376, 416, 180));
-    imgRUkeyboard->setImage(glyphs::LoadKeyboardPicture());
+    imgRUkeyboard->setImageSource(glyphs::LoadKeyboardPicture);
     imgRUkeyboard->setToolTip(QStringLiteral("Use the physical keyboard"));
 
     Panel2 = MakePanel(this, "Panel2", QRect(440, 376, 337, 180), LabelBackground, Bevel::Lowered);
@@ -97,7 +95,7 @@ TForm1::TForm1(Screens& screens)
     }
 
     imgFONTS = new Picture(this, "imgFONTS", QRect(384, 560, 483, 176));
-    imgFONTS->setImage(glyphs::LoadGlyphAtlas());
+    imgFONTS->setImageSource(glyphs::LoadGlyphAtlas);
     imgFONTS->hide();
 
     QWidget::setTabOrder(Panel1, edtNATIVE);
