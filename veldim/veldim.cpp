@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
                      "to run without a screen use: xvfb-run -a veldim\n");
         return 1;
     }
+    // Every place and size of the screens is in pixels: they do not follow the desktop's
+    // scale setting.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     veldim::Application app(argc, argv);
     veldim::SetUpApplication();
     veldim::MessageBoxAsker asker;
