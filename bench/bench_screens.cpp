@@ -168,6 +168,17 @@ private:
     PaintMeter meter_;
 };
 
+// Opens `screen` with the main menu's `button`; false, and the run skipped, unless it shows
+// a list of 99 pairs.
+template <class Screen>
+bool OpenFromMenu(benchmark::State& state, QPushButton* button, Screen* screen) {
+    button->click();
+    World::settle();
+    if (screen->isVisible() && screen->pairCount() == Pairs) return true;
+    state.SkipWithError("the screen did not open on the list of 99 pairs");
+    return false;
+}
+
 // The main menu's Save opens the list editor, which reads and draws all 99 pairs; the
 // editor's Menu button goes back, untimed.
 void BM_OpenListEditor(benchmark::State& state) {
@@ -193,14 +204,8 @@ BENCHMARK(BM_OpenListEditor)->Unit(benchmark::kMillisecond);
 // leads there (and the start over after the last pair) runs untimed.
 void BM_ShowContinue(benchmark::State& state) {
     const bool reveal = state.range(0) == 0;
-    TForm2* menu = world->screens->form2;
     TForm3* show = world->screens->form3;
-    menu->buttLearn->click();
-    World::settle();
-    if (!show->isVisible() || show->pairCount() != Pairs) {
-        state.SkipWithError("the show screen did not open on 99 pairs");
-        return;
-    }
+    if (!OpenFromMenu(state, world->screens->form2->buttLearn, show)) return;
     auto ready = [&] {
         return reveal ? show->phase() == ShowPhase::Hidden
                       : show->phase() == ShowPhase::Revealed && show->position() < Pairs;
@@ -226,12 +231,7 @@ BENCHMARK(BM_ShowContinue)->Arg(0)->Arg(1)->ArgName("move")->Unit(benchmark::kMi
 void BM_GradeTest(benchmark::State& state) {
     TForm2* menu = world->screens->form2;
     TForm4* test = world->screens->form4;
-    menu->buttTest->click();
-    World::settle();
-    if (!test->isVisible() || test->pairCount() != Pairs) {
-        state.SkipWithError("the test screen did not open on 99 pairs");
-        return;
-    }
+    if (!OpenFromMenu(state, menu->buttTest, test)) return;
     glyphs::VirtualKey key;
     key.code = AnswerKey;
     {
