@@ -109,7 +109,12 @@ QImage& ListCanvas::picture() {
 }
 
 void ListCanvas::ClearListCanvas() {
-    picture().fill(Qt::white);
+    // A picture given back while the screen was hidden is made anew, already white: the
+    // 757 x 2727 pixels need not be painted white twice.
+    if (hasPicture())
+        picture_.fill(Qt::white);
+    else
+        picture();
     updateInView(rect());
 }
 
