@@ -72,7 +72,7 @@ bool FrameOf(const QImage& img, int k, QRgb c) {
 
 class TestListCanvas : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
 
     void pictureMadeWhenFirstDrawn();
@@ -86,6 +86,7 @@ class TestListCanvas : public QObject {
     void frameOfFirstAndLastRows();
 
     void pageWalkOnTheListEditor();
+    void windowShowsWhatThePictureHolds();
     void selectionStopsAtTheEnds();
     void emptyListMovesNothing();
     void clickSelectsRow();
@@ -98,7 +99,7 @@ class TestListCanvas : public QObject {
 
     void screenshot();
 
-  private:
+private:
     QImage atlas_;
 };
 
@@ -326,6 +327,45 @@ void TestListCanvas::pageWalkOnTheListEditor() {
     QCOMPARE(s.canvas->SelectedRow(), 1);
     QCOMPARE(s.box->position(), 0);  // row 1: y - p = 3 < 54
     QCOMPARE(GreenLines(pic, QRect(100, 0, 1, 2727)), (QList<int>{25, 26}));
+}
+
+void TestListCanvas::windowShowsWhatThePictureHolds() {
+    // Rows are repainted only where they lie in the view; rows drawn out of view, or across
+    // its lower edge, must still show right once they are scrolled in.
+    Screen s;
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    const int n = 30;
+    s.canvas->SetListScrollRange(ShownRule, n);
+    s.canvas->ClearListCanvas();
+    s.window.repaint();  // the window holds a white list before anything is drawn
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = s.box->viewport()->mapTo(&s.window, QPoint(0, 0));
+        const QImage real =
+            s.window.screen()
+                ->grabWindow(s.window.winId(), at.x(), at.y(), s.box->viewport()->width(),
+                             s.box->viewport()->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage expected = s.canvas->picture()
+                                    .copy(0, s.box->position(), real.width(), real.height())
+                                    .convertToFormat(QImage::Format_RGB32);
+        return real == expected;
+    };
+    for (int k = 1; k <= n; ++k) {
+        GlyphWord w = Sample;
+        w[0] = k;
+        s.canvas->DrawPairRow(atlas_, k, w, QString::number(k));
+    }
+    s.canvas->DrawRowFrame(10, FrameGreen);  // across the lower edge of the view
+    QVERIFY(shown());
+    s.box->setPosition(200);
+    QVERIFY(shown());
+    s.canvas->DrawRowFrame(10, FrameWhite);
+    s.canvas->DrawRowFrame(25, FrameGreen);
+    s.box->setPosition(500);
+    QVERIFY(shown());
 }
 
 void TestListCanvas::selectionStopsAtTheEnds() {
