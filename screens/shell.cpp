@@ -123,9 +123,9 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 namespace {
+// Boxes stand over the screen the user is working in.
 QWidget* boxParent() {
-    QWidget* w = QApplication::activeWindow();
-    return w ? w : nullptr;
+    return QApplication::activeWindow();
 }
 }  // namespace
 
