@@ -11,12 +11,8 @@
 
 namespace {
 
-// Qt aborts with a long platform-plugin report when it cannot reach a display; say it in
-// one line instead, with the way to run the program without one.
-bool displayLooksReachable() {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform.isEmpty()) return true;
+// An X display that answers: DISPLAY is set and, for a local one, its socket exists.
+bool xDisplayLooksReachable() {
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) return false;
     if (display.startsWith(':')) {
@@ -26,15 +22,39 @@ bool displayLooksReachable() {
     return true;  // a remote display: let Qt try
 }
 
+// Qt aborts with a long platform-plugin report when it cannot reach a display; say it in
+// one line instead, with the way to run the program without one.
+bool displayLooksReachable() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform.isEmpty()) return true;
+    return xDisplayLooksReachable();
+}
+
+// The program's own absolute path, so that the hint works from any directory.
+QByteArray ownPath(const char* argv0) {
+    QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (path.isEmpty()) path = QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
+    if (path.contains(QLatin1Char(' '))) path = QLatin1Char('\'') + path + QLatin1Char('\'');
+    return path.toLocal8Bit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!displayLooksReachable()) {
         std::fprintf(stderr,
                      "veldim: no display found (DISPLAY is not set or not reachable); "
-                     "to run without a screen use: xvfb-run -a veldim\n");
+                     "to run without a screen use: xvfb-run -a %s\n",
+                     ownPath(argv[0]).constData());
         return 1;
     }
+    // On a Wayland desktop that also offers an X display (XWayland) the screens run on X:
+    // there a window stands where the program puts it, so a hand-over keeps its place, and
+    // the window manager's title bar has no maximise button for a fixed-size window. A
+    // platform the user chose is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && xDisplayLooksReachable())
+        qputenv("QT_QPA_PLATFORM", "xcb");
     // Every place and size of the screens is in pixels: they do not follow the desktop's
     // scale setting.
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
