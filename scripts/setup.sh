@@ -8,7 +8,7 @@ need=(cmake g++ make qt6-base-dev)
 if [ "${1:-build}" = test ]; then
   # Xvfb and xdotool drive the real program in the system tests; ImageMagick takes
   # screenshots; setxkbmap switches keyboard layouts; Google Benchmark for benchmarks.
-  need+=(xvfb xauth xdotool imagemagick x11-xkb-utils x11-utils libbenchmark-dev)
+  need+=(xvfb xauth xdotool imagemagick x11-xkb-utils x11-utils libbenchmark-dev desktop-file-utils appstream dpkg-dev file weston qt6-wayland)
 fi
 
 missing=()
