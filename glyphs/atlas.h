@@ -1,6 +1,7 @@
 #pragma once
 // The glyph atlas: one picture of 483 x 176 pixels whose 14 x 27 cells are the Russian
 // letters and the symbols the program types. A letter is the number of its cell.
+#include "glyphs/keymap.h"
 #include "store/records.h"
 
 #include <QImage>
@@ -10,7 +11,6 @@ namespace glyphs {
 
 using store::BlankGlyph;
 using store::GlyphWord;
-constexpr int NoGlyph = 4711;  // a key that types nothing
 constexpr int CellWidth = 14;
 constexpr int CellHeight = 27;
 constexpr int CellsPerRow = 33;

@@ -1,9 +1,11 @@
 #include "glyphs/keymap.h"
 
-#include "glyphs/atlas.h"
+#include "store/records.h"
 
 namespace glyphs {
 namespace {
+
+using store::BlankGlyph;
 
 // The 47 character keys of a Swedish keyboard, row by row, left to right, as Windows
 // virtual-key codes. A key's place in this order is its atlas cell without a modifier,

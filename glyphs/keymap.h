@@ -1,8 +1,11 @@
 #pragma once
 // The phonetic key-to-glyph map: Windows virtual-key code x shift level -> GlyphCode.
+// Plain C++ (no pictures), so that programs without a display can use it.
 #include <cstdint>
 
 namespace glyphs {
+
+constexpr int NoGlyph = 4711;  // a key that types nothing
 
 // 0 none, 1 Shift alone, 2 Alt (with or without Shift), 3 Ctrl (with anything; AltGr).
 int ShiftLevel(bool shift, bool alt, bool ctrl);

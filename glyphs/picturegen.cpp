@@ -1,6 +1,7 @@
 #include "glyphs/picturegen.h"
 
 #include "glyphs/atlas.h"
+#include "glyphs/atlascells.h"
 #include "glyphs/fonts.h"
 
 #include <QFontMetrics>
@@ -8,15 +9,6 @@
 
 namespace glyphs {
 namespace {
-
-// What every atlas cell shows, row by row: a letter or mark in black, a suit symbol, or
-// nothing (·). The layout follows the Swedish keyboard: plain keys, Shift, Alt/Ctrl on the
-// number row, and the spare cells at the end.
-const char* const AtlasCells[5] = {
-    "♣ёщжэюьъ!?-♣яшертыуиоп♣щасдфгчйкл", "♣♣♣♣зхцвбнм,.♣♠♠♠♥♦♠♠♠♣♠♠♠♠♠♠♠♠♠♠",
-    "♠♠♠♠♠♥♦♠♠♠♠♠♠♥♦♠♠♠♣♠♠♠♥♦♠♠♠♠♠♣♠♠♠", "♠♠♠♣♠♠♣♠♠♠♠♠♠♠♠♠♣♠♠♠♠♠♠♠♠♠♠♣♠♠♠♠♠",
-    "♠♣♠♠♠♠♠♥♦♠♠♥♦♠♠··················",
-};
 
 // The suit symbols as solid shapes, in cell columns 0..13 (centred on column 6, like the
 // letters) and cell rows counted from the top of a cell on the list editor grid.

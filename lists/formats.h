@@ -1,0 +1,68 @@
+#pragma once
+// The file formats word lists move in and out by: TSV, CSV, Anki's plain-text notes and
+// KVTML 2.0. Readers give the lists as text with the line of every pair; checking and
+// converting the words is import.h's.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lists {
+
+enum class Format { Tsv, Csv, Anki, Kvtml };
+QString formatName(Format f);
+std::optional<Format> formatFromName(const QString& name);
+// From the extension, then from the content: a KVTML file is XML with a kvtml element, an
+// Anki export begins with "#separator:" or "#html:", a CSV file has commas where a TSV
+// file has tabs.
+Format guessFormat(const QString& fileName, const QByteArray& content);
+
+// Something wrong at a line of the file (0: the file as a whole).
+struct Problem {
+    int line = 0;
+    QString what;
+};
+
+struct TextPair {
+    int line = 0;
+    QString native;
+    QString russian;
+};
+
+struct TextList {
+    int line = 0;  // where the list begins (its #list: line, lesson or deck row)
+    QString name;  // empty: named by the caller (--name or the file's base name)
+    QList<TextPair> pairs;
+};
+
+struct ReadOptions {
+    int russianColumn = 0;      // 1 or 2 (TSV, CSV) or a column of an Anki file; 0: by letters
+    int nativeIdentifier = -1;  // KVTML: the identifier id of the native side; -1: the first other
+};
+
+struct ReadResult {
+    QList<TextList> lists;
+    QList<Problem> problems;  // each line that could not be read
+    QList<Problem> notes;     // what the reader decided, told to the user
+};
+
+// `content` is the file's bytes; each reader checks that it is UTF-8 text first.
+ReadResult readFile(Format format, const QByteArray& content, const ReadOptions& options);
+
+// Writing: one list after another, UTF-8.
+struct ExportPair {
+    QString native;
+    QString russian;
+};
+struct ExportList {
+    QString name;
+    QList<ExportPair> pairs;
+};
+QByteArray writeTsv(const QList<ExportList>& lists);
+QByteArray writeCsv(const QList<ExportList>& lists);
+QByteArray writeKvtml(const QList<ExportList>& lists, const QString& nativeLocale,
+                      const QString& title);
+
+}  // namespace lists

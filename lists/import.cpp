@@ -1,0 +1,181 @@
+#include "lists/import.h"
+
+#include "lists/cyrillic.h"
+#include "store/cp1252.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace lists {
+namespace {
+
+QString firstUnstorable(const QString& text) {
+    for (QChar c : text)
+        if (!store::cp1252CanEncode(QString(c)))
+            return c.isSurrogate() ? QStringLiteral("a character outside the basic plane")
+                                   : QStringLiteral("\"%1\"").arg(c);
+    return QString();
+}
+
+bool hasControl(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+}  // namespace
+
+QString nameProblem(const QString& name) {
+    if (name.size() > store::ListNameMax)
+        return QStringLiteral("the list name \"%1\" has %2 characters; at most %3 fit")
+            .arg(name)
+            .arg(name.size())
+            .arg(store::ListNameMax);
+    if (hasControl(name))
+        return QStringLiteral("the list name \"%1\" holds a tab or a control character").arg(name);
+    const QString bad = firstUnstorable(name);
+    if (!bad.isEmpty())
+        return QStringLiteral(
+                   "the list name \"%1\" holds the character %2, which cannot be "
+                   "stored (only Western European letters can)")
+            .arg(name, bad);
+    return QString();
+}
+
+QString nativeProblem(const QString& native) {
+    if (native.trimmed().isEmpty()) return QStringLiteral("the native word is empty");
+    if (native.size() > store::NativeTextMax)
+        return QStringLiteral("the native word \"%1\" has %2 characters; at most %3 fit")
+            .arg(native)
+            .arg(native.size())
+            .arg(store::NativeTextMax);
+    if (hasControl(native))
+        return QStringLiteral(
+                   "the native word \"%1\" holds a line break, a tab or another "
+                   "control character")
+            .arg(QString(native)
+                     .replace(QLatin1String("\r\n"), QLatin1String(" "))
+                     .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                     .replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    const QString bad = firstUnstorable(native);
+    if (!bad.isEmpty())
+        return QStringLiteral(
+                   "the native word \"%1\" holds the character %2, which cannot be "
+                   "stored (only Western European letters can)")
+            .arg(native, bad);
+    return QString();
+}
+
+ImportPlan planImport(const QString& fileName, const QByteArray& content,
+                      const ImportOptions& options, int freeSlots, std::optional<int> appendCount) {
+    ImportPlan plan;
+    plan.format = options.format ? *options.format : guessFormat(fileName, content);
+    const ReadResult read = readFile(plan.format, content, options.read);
+
+    struct Message {
+        int line;
+        QString text;
+    };
+    QList<Message> errors;
+    auto error = [&](int line, const QString& what) { errors.append({line, what}); };
+    for (const Problem& p : read.problems) error(p.line, p.what);
+    for (const Problem& p : read.notes)
+        plan.notes << (p.line > 0
+                           ? QStringLiteral("%1:%2: %3").arg(fileName).arg(p.line).arg(p.what)
+                           : QStringLiteral("%1: %2").arg(fileName, p.what));
+    // Problems of reading (a line that is not text, a quote never closed) cannot be skipped:
+    // what follows them is not known.
+    const bool unreadable = !read.problems.isEmpty();
+
+    QList<TextList> lists = read.lists;
+    if (!options.listName.isNull()) {
+        if (lists.size() > 1)
+            error(0, QStringLiteral("holds %1 lists; --name names the list of a file that holds "
+                                    "one")
+                         .arg(lists.size()));
+        else if (lists.size() == 1)
+            lists[0].name = options.listName;
+        else
+            lists.append(TextList{0, options.listName, {}});
+    }
+    const QString baseName = QFileInfo(fileName).completeBaseName();
+    for (TextList& l : lists)
+        if (l.name.isEmpty() && l.line >= 0) l.name = baseName;
+    if (lists.isEmpty() && read.problems.isEmpty())
+        error(0, QStringLiteral("holds no word pairs and no lists"));
+
+    int skipped = 0;
+    int appendTotal = appendCount.value_or(0);
+    for (const TextList& l : lists) {
+        PlannedList planned{l.line, l.name, {}};
+        bool listBad = false;
+        if (!appendCount) {
+            const QString why = nameProblem(l.name);
+            if (!why.isEmpty()) {
+                error(l.line, why);
+                listBad = true;
+            }
+        }
+        int count = appendCount ? appendTotal : 0;
+        for (const TextPair& p : l.pairs) {
+            QString why = nativeProblem(p.native);
+            store::WordPairRecord record;
+            if (why.isEmpty()) {
+                const RussianWord ru = toGlyphWord(p.russian);
+                if (!ru.ok()) why = ru.error;
+                record.nativeText = p.native;
+                record.word = ru.word;
+            }
+            if (why.isEmpty() && count >= store::MaxPairs)
+                why = QStringLiteral("the list \"%1\" would hold more than %2 word pairs")
+                          .arg(appendCount ? QStringLiteral("it is added to") : l.name)
+                          .arg(store::MaxPairs);
+            if (!why.isEmpty()) {
+                error(p.line, why);
+                ++skipped;
+                continue;
+            }
+            ++count;
+            planned.pairs.append(record);
+        }
+        if (appendCount) {
+            appendTotal = count;
+            if (plan.lists.isEmpty()) plan.lists.append(PlannedList{l.line, QString(), {}});
+            plan.lists[0].pairs += planned.pairs;
+            continue;
+        }
+        if (listBad) {
+            skipped += 1;
+            continue;
+        }
+        if (plan.lists.size() >= freeSlots) {
+            error(l.line, QStringLiteral("the list \"%1\" finds no room: the store holds at most "
+                                         "%2 lists, and has room for %3 more")
+                              .arg(l.name)
+                              .arg(store::MaxLists)
+                              .arg(freeSlots));
+            ++skipped;
+            continue;
+        }
+        plan.lists.append(planned);
+    }
+
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const Message& a, const Message& b) { return a.line < b.line; });
+    for (const Message& m : errors)
+        plan.errors << (m.line > 0
+                            ? QStringLiteral("%1:%2: %3").arg(fileName).arg(m.line).arg(m.text)
+                            : QStringLiteral("%1: %2").arg(fileName, m.text));
+    // Errors that no skipping mends (the file as a whole, a line that cannot be read)
+    // refuse the import even with skipBad.
+    const bool fatal = unreadable || plan.errors.size() > skipped;
+    if (!plan.errors.isEmpty() && (!options.skipBad || fatal)) {
+        plan.lists.clear();
+        plan.skipped = 0;
+    } else {
+        plan.skipped = skipped;
+    }
+    return plan;
+}
+
+}  // namespace lists

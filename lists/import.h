@@ -1,0 +1,50 @@
+#pragma once
+// An import checked before anything is written: every list and pair of the file, converted
+// to the store's records, and every line that cannot be stored, named.
+#include "lists/formats.h"
+#include "store/records.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace lists {
+
+struct PlannedList {
+    int line = 0;
+    QString name;
+    QList<store::WordPairRecord> pairs;
+};
+
+struct ImportOptions {
+    std::optional<Format> format;  // guessed when not given
+    QString listName;              // --name: the name of a file's one list
+    ReadOptions read;
+    bool skipBad = false;
+};
+
+struct ImportPlan {
+    Format format = Format::Tsv;
+    QList<PlannedList> lists;
+    QStringList errors;  // "FILE:LINE: what is wrong", in the order of the lines
+    QStringList notes;   // what was decided about the file, "FILE: ..."
+    int skipped = 0;     // lines (or lists) left out with skipBad
+    bool refused() const { return !errors.isEmpty() && skipped == 0; }
+};
+
+// Reads and checks `content` (the file `fileName`, as the user named it). `freeSlots` is
+// how many more lists the store can take; with `appendCount` (the pair count of an
+// existing list) every pair of the file goes into that list instead of new ones.
+// Without skipBad, any error leaves `lists` empty. With it, bad lines are left out and
+// counted in `skipped`, and `errors` lists them.
+ImportPlan planImport(const QString& fileName, const QByteArray& content,
+                      const ImportOptions& options, int freeSlots,
+                      std::optional<int> appendCount = std::nullopt);
+
+// The reasons a list name cannot be stored (too long, a character outside Windows-1252);
+// empty when it can.
+QString nameProblem(const QString& name);
+// The same for a native word.
+QString nativeProblem(const QString& native);
+
+}  // namespace lists

@@ -1,0 +1,179 @@
+// The four file formats, read from small files as other programs write them, and written
+// as those programs read them.
+#include "lists/cyrillic.h"
+#include "lists/formats.h"
+#include "lists/import.h"
+
+#include <QtTest>
+
+using namespace lists;
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile f(QStringLiteral(VELDIM_SOURCE_DIR "/tests/lists/data/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", name);
+    return f.readAll();
+}
+
+// A list as "name: native=russian; native=russian", the Russian word read back from the
+// GlyphWord the import would store.
+QStringList describe(const ImportPlan& plan) {
+    QStringList out;
+    for (const PlannedList& l : plan.lists) {
+        QStringList pairs;
+        for (const store::WordPairRecord& r : l.pairs)
+            pairs << r.nativeText + QLatin1Char('=') + toCyrillic(r.word).text;
+        out << l.name + QStringLiteral(": ") + pairs.join(QStringLiteral("; "));
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestFormats : public QObject {
+    Q_OBJECT
+private slots:
+    void realFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("lists");
+        QTest::newRow("Anki notes: html, entities, stress marks, a deck column")
+            << "anki-notes.txt" << int(Format::Anki)
+            << QStringList{QStringLiteral("Greetings: hello=привет; good morning=доброе утро; "
+                                          "see you \"soon\"=до встречи!"),
+                           QStringLiteral(
+                               "Food: bread=хлеб; fish & chips=рыба с картошкой; tea (hot)=чай")};
+        QTest::newRow("KWordQuiz: two lessons, languages named in the locale")
+            << "kwordquiz.kvtml" << int(Format::Kvtml)
+            << QStringList{QStringLiteral("Station: station=вокзал; ticket=билет"),
+                           QStringLiteral("Hotel: hotel=гостиница; Where is the exit?=где выход?")};
+        QTest::newRow("Parley: nested lessons, Russian first, three languages")
+            << "parley.kvtml" << int(Format::Kvtml)
+            << QStringList{QStringLiteral("Basic colours: rot=красный; blau=синий"),
+                           QStringLiteral("Shades: dunkelgrün=тёмно-зелёный")};
+        QTest::newRow("spreadsheet CSV: titles, quotes, commas, a line break, CRLF")
+            << "spreadsheet.csv" << int(Format::Csv)
+            << QStringList{QStringLiteral("spreadsheet: apple, green=зелёное яблоко; "
+                                          "the \"red\" one=красный; water=вода;  milk =молоко; "
+                                          "Café=кафе")};
+    }
+    void realFiles() {
+        QFETCH(QString, file);
+        QFETCH(int, format);
+        QFETCH(QStringList, lists);
+        const QByteArray content = fixture(qPrintable(file));
+        QCOMPARE(int(guessFormat(file, content)), format);
+        ImportOptions options;
+        options.skipBad = true;  // the CSV has two bad lines, checked below
+        const ImportPlan plan = planImport(file, content, options, 98);
+        QCOMPARE(describe(plan).mid(0, lists.size()), lists);
+        if (file.endsWith(QLatin1String(".csv"))) {
+            // The quoted line break and the blanks round " milk " are the native words as
+            // written; the line break cannot be stored, the blanks can. The titles are not a pair.
+            QCOMPARE(plan.errors.size(), 1);
+            QVERIFY2(plan.errors[0].startsWith(QStringLiteral("spreadsheet.csv:5: the native "
+                                                              "word \"fruit juice\" holds a line "
+                                                              "break")),
+                     qPrintable(plan.errors[0]));
+            QVERIFY(
+                plan.notes.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral(
+                        "spreadsheet.csv:1: \"English\" and \"Russian\" are taken as the titles")));
+        } else {
+            QVERIFY2(plan.errors.isEmpty(), qPrintable(plan.errors.join(QLatin1Char('\n'))));
+            QCOMPARE(plan.lists.size(), lists.size());
+        }
+    }
+
+    // A semicolon spreadsheet, a TSV with Russian first and comments, an Anki file of
+    // Cards in Plain Text (no deck column): each read as its writer meant.
+    void variants_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("lists");
+        QTest::newRow("semicolons") << QByteArray("cat;кошка\r\n\"dog; big\";собака\r\n") << "w.csv"
+                                    << QStringList{QStringLiteral("w: cat=кошка; dog; big=собака")};
+        QTest::newRow("Russian in column 1, comments, two lists")
+            << QByteArray("# my words\n#list:A\nкот\tcat\n\n#list:B\nпёс\tdog\n") << "w.tsv"
+            << QStringList{QStringLiteral("A: cat=кот"), QStringLiteral("B: dog=пёс")};
+        QTest::newRow("Anki cards, html false, no deck")
+            << QByteArray("#separator:Semicolon\n#html:false\nI;я\n\"<b>\";б\n") << "cards.txt"
+            << QStringList{QStringLiteral("cards: I=я; <b>=б")};
+        QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBFyes\tда\n") << "w.txt"
+                                               << QStringList{QStringLiteral("w: yes=да")};
+    }
+    void variants() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, file);
+        QFETCH(QStringList, lists);
+        const ImportPlan plan = planImport(file, content, ImportOptions(), 98);
+        QVERIFY2(plan.errors.isEmpty(), qPrintable(plan.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(describe(plan), lists);
+    }
+
+    // What is written reads back as the same lists, in the same order, in each format.
+    void writtenFilesReadBack_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("tsv") << int(Format::Tsv);
+        QTest::newRow("csv") << int(Format::Csv);
+        QTest::newRow("kvtml") << int(Format::Kvtml);
+    }
+    void writtenFilesReadBack() {
+        QFETCH(int, format);
+        const QList<ExportList> lists = {
+            {QStringLiteral("Ünïcode, \"quoted\""),
+             {{QStringLiteral("a, b \"c\" "), QStringLiteral("да, нет!")},
+              {QStringLiteral("  blanks"), QStringLiteral("по-русски")}}},
+            {QStringLiteral("Empty list"), {}},
+            {QStringLiteral("<xml> & co"), {{QStringLiteral("<&>"), QStringLiteral("и")}}},
+        };
+        QByteArray bytes;
+        if (format == int(Format::Tsv)) bytes = writeTsv(lists);
+        if (format == int(Format::Csv)) bytes = writeCsv(lists);
+        if (format == int(Format::Kvtml))
+            bytes = writeKvtml(lists, QStringLiteral("en"), QStringLiteral("t"));
+        const ReadResult read = readFile(Format(format), bytes, ReadOptions());
+        QVERIFY(read.problems.isEmpty());
+        QCOMPARE(read.lists.size(), lists.size());
+        for (int i = 0; i < lists.size(); ++i) {
+            QCOMPARE(read.lists[i].name, lists[i].name);
+            QCOMPARE(read.lists[i].pairs.size(), lists[i].pairs.size());
+            for (int k = 0; k < lists[i].pairs.size(); ++k) {
+                QCOMPARE(read.lists[i].pairs[k].native, lists[i].pairs[k].native);
+                QCOMPARE(read.lists[i].pairs[k].russian, lists[i].pairs[k].russian);
+            }
+        }
+        if (format == int(Format::Kvtml)) {
+            // As KWordQuiz and Parley look for it: version 2.0, an identifier per language.
+            QVERIFY(bytes.contains("<kvtml version=\"2.0\">"));
+            QVERIFY(bytes.contains("<locale>ru</locale>"));
+            QVERIFY(bytes.contains("<name>English</name>"));
+        }
+        if (format == int(Format::Csv))
+            QVERIFY(bytes.contains("\"a, b \"\"c\"\" \",\"да, нет!\"\r\n"));
+    }
+
+    void guessedFormat_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("format");
+        QTest::newRow("kvtml by content")
+            << "x.txt" << QByteArray("<?xml version=\"1.0\"?><kvtml/>") << int(Format::Kvtml);
+        QTest::newRow("anki by its header, whatever the name")
+            << "x.csv" << QByteArray("#separator:tab\na\tб\n") << int(Format::Anki);
+        QTest::newRow("csv by name") << "x.csv" << QByteArray("a\tб\n") << int(Format::Csv);
+        QTest::newRow("tsv by tabs")
+            << "x.txt" << QByteArray("#list:x\na\tб\n") << int(Format::Tsv);
+        QTest::newRow("csv by commas") << "x.txt" << QByteArray("a,б\n") << int(Format::Csv);
+    }
+    void guessedFormat() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(int, format);
+        QCOMPARE(int(guessFormat(file, content)), format);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFormats)
+#include "tst_formats.moc"
