@@ -3,8 +3,10 @@
 #include "screens/Unit3.h"
 #include "screens/Unit4.h"
 #include "screens/Unit5.h"
+#include "screens/ask.h"
 #include "screens/main.h"
 #include "screens/tjecko.h"
+#include "store/storeerror.h"
 
 namespace veldim {
 
@@ -17,6 +19,11 @@ Screens::~Screens() {
 }
 
 std::unique_ptr<Screens> CreateScreens() {
+    // A screen's store check that finds the store damaged: the error box, then the end.
+    store::damage::setHandler([](const QString& message) {
+        ask::ShowError(message);
+        ask::EndProgram();
+    });
     auto s = std::make_unique<Screens>();
     s->form5 = new TForm5(*s);
     s->form2 = new TForm2(*s);

@@ -1,25 +1,31 @@
-// The compaction of VDBU.dat. The new pair file (czTBU.dat) and the new index are written
-// whole and flushed to the disk while the store stays as it was. Renaming the new index
-// to its switch name decides the change in one step; after that, renames put the new
-// files in place of the old ones, and FinishInterruptedCompaction repeats whatever of
-// that a stop left undone. So the files always describe the store before or after.
+// The compaction of VDBU.dat. The records the index refers to are copied as they are, in
+// index order, into a new pair file (czTBU.dat) that is made durable while the store stays
+// as it was. A journal (czJNL.dat) then records the index entries before and after and a
+// checksum of the new pair file: from the moment it is durable the change is decided, and
+// RecoverStore completes it after a stop, or refuses it when the files beside it are not
+// the ones it was made for. Then the new pair file is renamed into place, the new entries
+// are written into VDNX.dat in place, and the journal is deleted.
 #include "store/indexfile.h"
+#include "store/journal.h"
+#include "store/listfile.h"
 #include "store/pairstore.h"
 #include "store/storeerror.h"
+#include "store/transaction.h"
+
+#include <QtEndian>
+
+#include <array>
 
 namespace store {
 namespace {
 
 constexpr int BlockSize = IndexRecordCount / IndexBlocks;
 
-QString tempPairs() {
-    return QLatin1String(CompactTempName);
+QString pairsName() {
+    return QLatin1String(PairFileName);
 }
-QString tempIndex() {
-    return QLatin1String(indexfile::TempName);
-}
-QString switchIndex() {
-    return QLatin1String(indexfile::SwitchName);
+QString indexName() {
+    return QLatin1String(IndexFileName);
 }
 
 qint64 entryAt(int slot, int k) {
@@ -27,103 +33,161 @@ qint64 entryAt(int slot, int k) {
 }
 
 int32_t entryOf(const QByteArray& index, int slot, int k) {
-    return indexfile::decodeNumber(index.mid(entryAt(slot, k), IndexRecordSize));
+    return qFromLittleEndian<qint32>(index.constData() + entryAt(slot, k));
 }
 
-void discardTemporaries() {
-    // Best effort: what is left is deleted by the next compaction.
-    for (const QString& name : {tempPairs(), tempIndex()}) {
-        try {
-            removeFile(name);
-        } catch (...) {
+void setEntry(QByteArray& index, int slot, int k, int32_t v) {
+    qToLittleEndian<qint32>(v, index.data() + entryAt(slot, k));
+}
+
+// The slots the lists of VDLX.dat use. When VDLX.dat cannot tell (missing, or not a list
+// file the menu could read), every slot counts as used, so that no damage is passed over.
+std::array<bool, IndexBlocks + 1> usedSlots() {
+    std::array<bool, IndexBlocks + 1> all;
+    all.fill(true);
+    if (!fileExists(QLatin1String(ListFileName))) return all;
+    try {
+        damage::InspectionScope quiet;
+        ListFile lists;
+        lists.OpenListFileReadOnly();
+        const int32_t count = lists.ReadListRecord(0).number;
+        if (count < 0 || count > MaxLists) return all;
+        std::array<bool, IndexBlocks + 1> used;
+        used.fill(false);
+        for (int p = 1; p <= count; ++p) {
+            const int32_t slot = lists.ReadListRecord(p).number;
+            if (slot < 1 || slot > MaxLists) return all;
+            used[size_t(slot)] = true;
         }
+        return used;
+    } catch (const StoreError&) {
+        return all;
     }
 }
 
 }  // namespace
 
-void FinishInterruptedCompaction() {
-    if (!fileExists(switchIndex())) return;
-    if (fileExists(tempPairs())) {
-        replaceFile(tempPairs(), QLatin1String(PairFileName));
-        syncWorkingDirectory();
-    }
-    replaceFile(switchIndex(), QLatin1String(IndexFileName));
-    syncWorkingDirectory();
-}
-
 void PairStore::CompactPairFile() {
     requireOpen();
-    const qint64 records = wholePairRecords(-1);
+    damage::refuseIfLatched();
+    const qint64 pairBytes = pairs_.byteSize();
+    const qint64 records = pairBytes / PairRecordSize;
     indexfile::checkSize(index_, 0);
-    QByteArray index = index_.readAll(index_.byteSize());
-    // Every count and entry is checked before anything is written.
-    for (int slot = 1; slot <= IndexBlocks; ++slot) {
-        const int32_t m = entryOf(index, slot, 0);
-        indexfile::checkCount(m, slot);
-        for (int k = 1; k <= m; ++k) checkEntry(slot, k, entryOf(index, slot, k), records);
-    }
+    const QByteArray index = index_.readAll(qint64(IndexRecordCount) * IndexRecordSize);
+    const std::array<bool, IndexBlocks + 1> used = usedSlots();
 
-    removeFile(tempPairs());
-    removeFile(tempIndex());
-    try {
-        {
-            // Read and written whole: the old file once, the new one in one write.
-            const QByteArray old = pairs_.readAll(records * PairRecordSize);
-            QByteArray compacted;
-            qint64 n = 0;
-            for (int slot = 1; slot <= IndexBlocks; ++slot) {
-                const int32_t m = entryOf(index, slot, 0);
-                for (int k = 1; k <= m; ++k, ++n) {
-                    const int32_t r = entryOf(index, slot, k);
-                    // Decoded and encoded again: a damaged record stops the compaction, and
-                    // the unused bytes of the new file are zeros.
-                    const WordPairRecord pair = decodePairRecord(
-                        old.mid(qint64(r) * PairRecordSize, PairRecordSize), pairs_.fileName(), r);
-                    compacted += encodePairRecord(pair);
-                    index.replace(entryAt(slot, k), IndexRecordSize,
-                                  indexfile::encodeNumber(int32_t(n)));
-                }
+    // Every count and entry is checked before anything is written. A damaged block that
+    // no list uses is emptied (its count set to 0) rather than copied: its entries would
+    // point into the new file at pairs that are not its own, and a list created later in
+    // that slot would show them.
+    std::array<bool, IndexBlocks + 1> dropped{};
+    const auto soundBlock = [&](int slot) {
+        if (!indexfile::countIsSound(entryOf(index, slot, 0))) {
+            if (used[size_t(slot)]) indexfile::checkCount(entryOf(index, slot, 0), slot);
+            return false;
+        }
+        const int32_t m = indexfile::pairsIn(indexfile::countOf(entryOf(index, slot, 0)));
+        for (int k = 1; k <= m; ++k) {
+            const int32_t r = entryOf(index, slot, k);
+            if (r >= 0 && r < records) continue;
+            if (used[size_t(slot)]) checkEntry(slot, k, r, records);
+            return false;
+        }
+        return true;
+    };
+    for (int slot = 1; slot <= IndexBlocks; ++slot) dropped[size_t(slot)] = !soundBlock(slot);
+
+    // The records, read in few bounded reads and checked as a read of them would be.
+    QByteArray copied;
+    for (;;) {
+        std::vector<int32_t> numbers;
+        for (int slot = 1; slot <= IndexBlocks; ++slot) {
+            if (dropped[size_t(slot)]) continue;
+            const int32_t m = indexfile::pairsIn(indexfile::countOf(entryOf(index, slot, 0)));
+            for (int k = 1; k <= m; ++k) numbers.push_back(entryOf(index, slot, k));
+        }
+        copied = journal::gatherRecords(pairs_, numbers);
+        bool again = false;
+        size_t at = 0;
+        for (int slot = 1; slot <= IndexBlocks && !again; ++slot) {
+            if (dropped[size_t(slot)]) continue;
+            const int32_t m = indexfile::pairsIn(indexfile::countOf(entryOf(index, slot, 0)));
+            for (int k = 1; k <= m; ++k, ++at) {
+                const QString problem =
+                    pairRecordProblem(copied.constData() + qint64(at) * PairRecordSize);
+                if (problem.isEmpty()) continue;
+                if (used[size_t(slot)]) throw damagedRecord(pairsName(), numbers[at], problem);
+                dropped[size_t(slot)] = true;
+                again = true;
+                break;
             }
-            RecordFile fresh(tempPairs(), PairRecordSize);
-            fresh.create();
-            if (!compacted.isEmpty()) fresh.writeAll(compacted);
-            fresh.sync();
         }
-        {
-            RecordFile fresh(tempIndex(), IndexRecordSize);
-            fresh.create();
-            fresh.writeAll(index);
-            fresh.sync();
-        }
-        // The new pair file's name must be on disk before the switch is decided: a next
-        // open that finds the decision but no czTBU.dat takes it as already installed.
-        syncWorkingDirectory();
-        replaceFile(tempIndex(), switchIndex());
-    } catch (...) {
-        // A rename that reports a failure may still have happened; then the switch is
-        // decided and must go on, and czTBU.dat must not be deleted.
-        if (!fileExists(switchIndex())) {
-            discardTemporaries();
-            throw;
-        }
+        if (!again) break;
     }
 
-    // Decided: the old files must not be used again, whatever fails from here on.
-    index_.close();
-    pairs_.close();
+    QByteArray renumbered = index;
+    int32_t n = 0;
+    for (int slot = 1; slot <= IndexBlocks; ++slot) {
+        if (dropped[size_t(slot)]) {
+            setEntry(renumbered, slot, 0, 0);
+            continue;
+        }
+        const int32_t m = indexfile::pairsIn(indexfile::countOf(entryOf(index, slot, 0)));
+        for (int k = 1; k <= m; ++k) setEntry(renumbered, slot, k, n++);
+    }
+    // Compact already: the new files would be the old ones byte for byte.
+    if (renumbered == index && copied.size() == pairBytes) return;
+
+    const QString tempPairs = QLatin1String(CompactTempName);
+    removeFile(tempPairs, pairsName());
+    journal::Journal j;
+    j.kind = journal::Kind::Compaction;
+    j.pairBytesBefore = pairBytes;
+    j.pairBytesAfter = copied.size();
+    j.pairCrc = journal::crc32(copied.constData(), copied.size());
+    j.ranges = journal::differences(journal::IndexFileId, index, renumbered);
     try {
+        RecordFile fresh(tempPairs, PairRecordSize, pairsName());
+        fresh.create();
+        if (!copied.isEmpty()) fresh.writeAll(copied);
+        fresh.sync();
+        fresh.close();
+        journal::write(j, indexName());
+    } catch (const StoreError&) {
+        for (const char* name : {CompactTempName, journal::Name}) {
+            try {
+                removeFile(QLatin1String(name), pairsName());
+            } catch (const StoreError&) {
+            }
+        }
+        throw;
+    }
+
+    // Decided: from here on a stop is completed by RecoverStore.
+    try {
+        replaceFile(tempPairs, pairsName());
         syncWorkingDirectory();
-        FinishInterruptedCompaction();
-        index_.open();
+        for (const journal::Range& r : j.ranges)
+            index_.writeBytes(r.offset, r.after.constData(), r.after.size());
+        index_.sync();
+        removeFile(QLatin1String(journal::Name), indexName());
         pairs_.open();
     } catch (const StoreError& e) {
+        index_.close();
+        pairs_.close();
+        try {
+            RecoverStore();
+            index_.open();
+            pairs_.open();
+            return;
+        } catch (const StoreError&) {
+        }
         index_.close();
         pairs_.close();
         throw StoreError(e.text() +
                          QStringLiteral(" The word pair files were closed; the compaction of %1 "
                                         "will be completed when a list is opened again.")
-                             .arg(QLatin1String(PairFileName)));
+                             .arg(pairsName()));
     }
 }
 

@@ -1,22 +1,37 @@
 #pragma once
 // The one place where the store touches the disk: files of fixed-size records, and the
-// few directory operations the compaction needs. Every write reaches the operating
-// system before the call returns. Tests can make the k-th write fail or stop the program
-// there (see faultinjection), so every write of the store passes through here.
+// few directory operations the store needs. Every write reaches the operating system
+// before the call returns; what must survive a power cut is made durable with sync() and
+// syncWorkingDirectory(). Every file is opened without blocking and refused unless it is
+// a plain file, so that a named pipe or a device in a data file's place cannot hang the
+// program. Messages name the user's file and the directory, never a temporary.
+//
+// Tests can make the k-th write fail or stop the program there (faultinjection), make a
+// read fail, and watch every write, sync, creation, rename and deletion (disklog) to
+// replay them as a power cut would leave them.
 #include <QByteArray>
-#include <QFile>
 #include <QString>
+
+#include <functional>
 
 namespace store {
 
+// The working directory as an absolute path, for messages.
+QString workingDirectory();
+
 class RecordFile {
 public:
-    RecordFile(const QString& fileName, int recordSize);
+    // `fileName`: the name in the working directory. `shownName`: the user's file that
+    // messages speak of (a temporary names the file it is to become); the file's own name
+    // when empty.
+    RecordFile(const QString& fileName, int recordSize, const QString& shownName = QString());
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    const QString& fileName() const { return name_; }
+    // The name messages use.
+    const QString& fileName() const { return shown_; }
+    const QString& path() const { return name_; }
     int recordSize() const { return recordSize_; }
 
     // Opens the existing file for reading and writing (or for reading only).
@@ -25,50 +40,80 @@ public:
     // Creates the file empty, or empties it when it exists, and keeps it open.
     void create();
     void close();
-    bool isOpen() const { return file_.isOpen(); }
+    bool isOpen() const { return fd_ >= 0; }
 
     // Size of the open file in bytes, asked of the system each time.
     qint64 byteSize() const;
     // Exactly one record, or a StoreError that names the file and the record.
     QByteArray readRecord(qint64 recordNo);
     void writeRecord(qint64 recordNo, const QByteArray& bytes);
-    // The whole file, and writing it whole from offset 0 (one write).
+    // The first `expectedSize` bytes, and writing bytes whole from offset 0 (one write).
     QByteArray readAll(qint64 expectedSize);
     void writeAll(const QByteArray& bytes);
+    // Up to `len` bytes from `pos`; returns how many there were before the file's end.
+    qint64 readUpTo(qint64 pos, char* data, qint64 len);
+    void writeBytes(qint64 pos, const char* data, qint64 len);
+    void truncate(qint64 size);
     // Waits until the file's contents are on the disk.
     void sync();
 
 private:
-    void openMode(QIODevice::OpenMode mode);
+    void openWith(int flags, bool creating);
     void readAt(qint64 pos, char* data, qint64 len, qint64 recordNo);
-    void writeAt(qint64 pos, const QByteArray& bytes, qint64 recordNo);
+    void writeAt(qint64 pos, const char* data, qint64 len, qint64 recordNo);
+    [[noreturn]] void fail(const QString& what, int err) const;
 
     QString name_;
+    QString shown_;
     int recordSize_;
-    QFile file_;
+    int fd_ = -1;
+    int handle_ = 0;  // for the disk log
 };
 
-// Files of the working directory, by name.
+// Anything of that name in the working directory (a file, or something that is not one).
 bool fileExists(const QString& fileName);
-// Deletes the file when it exists.
-void removeFile(const QString& fileName);
+// Deletes the file when it exists. `shownName` as for RecordFile.
+void removeFile(const QString& fileName, const QString& shownName = QString());
 // Gives `from` the name `to`, replacing a file of that name in one step.
 void replaceFile(const QString& from, const QString& to);
-// Waits until renames and deletions in the working directory are on the disk.
+// Waits until creations, renames and deletions in the working directory are on the disk.
 void syncWorkingDirectory();
 
-// Test hook: counts every write (a record, a whole file, a creation, a deletion or a
+// Why an operation failed, as a message says it ("permission denied", "the disk is full").
+QString systemReason(int err);
+
+// Test hook: counts every write (a record, a whole file, a sync, a creation, a deletion, a
 // rename) and, when armed, lets the first `okWrites` of them through and then fails one
-// (Fail: a StoreError, after which writes work again) or stops every write from then on
-// (Kill: throws SimulatedKill each time, as if the program had been killed there). The
-// program never arms it.
+// (Fail: an error; DiskFull: the disk is full; ShortWrite: half of the bytes are written,
+// then the disk is full; after any of them writes work again) or stops every write from
+// then on (Kill: throws SimulatedKill each time, as if the program had been killed there).
+// failRead(k) makes the k-th read from now on fail (an input/output error). The program
+// never arms it.
 namespace faultinjection {
-enum class Mode { Off, Fail, Kill };
+enum class Mode { Off, Fail, Kill, DiskFull, ShortWrite };
 struct SimulatedKill {};
 void arm(Mode mode, int okWrites);
 void disarm();
 // Writes counted since the last arm() or disarm().
 int writesDone();
+void failRead(int okReads);
 }  // namespace faultinjection
+
+// Test hook: every operation that changes the disk, in the order the store does them,
+// after it has succeeded. Open is reported for every file opened, so that a handle can be
+// tied to the file its name meant at that moment.
+namespace disklog {
+enum class Op { Open, Create, Write, Truncate, Sync, Rename, Remove, SyncDir };
+struct Event {
+    Op op;
+    int handle = 0;     // Open, Create, Write, Truncate, Sync
+    QString name;       // Open, Create, Rename (from), Remove
+    QString to;         // Rename
+    qint64 offset = 0;  // Write; Truncate: the new size
+    QByteArray bytes;   // Write
+};
+using Sink = std::function<void(const Event&)>;
+void setSink(Sink sink);
+}  // namespace disklog
 
 }  // namespace store

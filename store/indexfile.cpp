@@ -43,14 +43,20 @@ void checkSize(const RecordFile& file, qint64 recordNo) {
             QStringLiteral("the file holds only %1 bytes instead of %2.").arg(size).arg(full));
 }
 
-void checkCount(int32_t n, int slot) {
-    if (n < 0 || n > MaxPairs)
+int32_t countOf(int32_t stored) {
+    return static_cast<int16_t>(static_cast<uint32_t>(stored) & 0xFFFFu);
+}
+
+int32_t checkCount(int32_t stored, int slot) {
+    const int32_t n = countOf(stored);
+    if (n > MaxPairs)
         throw damagedRecord(QLatin1String(IndexFileName), recordOf(slot, 0),
                             QStringLiteral("list slot %1 is said to hold %2 word pairs, but a list "
-                                           "holds 0 to %3.")
+                                           "holds at most %3.")
                                 .arg(slot)
                                 .arg(n)
                                 .arg(MaxPairs));
+    return n;
 }
 
 int32_t readEntry(RecordFile& file, int slot, int k) {
@@ -66,9 +72,7 @@ void writeEntry(RecordFile& file, int slot, int k, int32_t r) {
 }
 
 int32_t readCount(RecordFile& file, int slot) {
-    const int32_t n = readEntry(file, slot, 0);
-    checkCount(n, slot);
-    return n;
+    return checkCount(readEntry(file, slot, 0), slot);
 }
 
 void writeCount(RecordFile& file, int slot, int32_t n) {

@@ -1,29 +1,14 @@
 #include "store/listfile.h"
 
 #include "store/indexfile.h"
-#include "store/pairstore.h"
+#include "store/journal.h"
 #include "store/storeerror.h"
+#include "store/transaction.h"
 
 namespace store {
 namespace {
 
-// A new VDLX.dat is built under this name and then renamed, so that a program killed
-// while creating it never leaves a short list file behind.
-const char* const ListTempName = "czTLX.tmp";
-
 constexpr qint64 ListFileBytes = qint64(ListRecordCount) * ListRecordSize;
-
-QByteArray defaultListFile() {
-    QByteArray bytes;
-    bytes.reserve(ListFileBytes);
-    for (int n = 0; n < ListRecordCount; ++n) {
-        ListNameRecord r{QStringLiteral("empty"), -1};
-        if (n == 0) r = {QStringLiteral("ici mNTAL"), 1};
-        if (n == 1) r = {QStringLiteral("First list"), 1};
-        bytes += encodeListRecord(r);
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -32,20 +17,24 @@ ListFile::ListFile() : file_(QLatin1String(ListFileName), ListRecordSize) {}
 ListFile::~ListFile() = default;
 
 bool ListFile::OpenListFile() {
-    if (fileExists(file_.fileName())) {
+    RecoverStore();
+    if (fileExists(file_.path())) {
         file_.open();
         return false;
     }
-    {
-        RecordFile fresh(QLatin1String(ListTempName), ListRecordSize);
-        fresh.create();
-        fresh.writeAll(defaultListFile());
-        fresh.sync();
-    }
-    replaceFile(QLatin1String(ListTempName), file_.fileName());
-    syncWorkingDirectory();
+    // Built under a temporary name and renamed, so that a program stopped while creating
+    // it never leaves a short list file behind.
+    detail::createFileWhole(file_.path(), QLatin1String(detail::ListTempName),
+                            defaultListFileBytes());
     file_.open();
     return true;
+}
+
+void ListFile::OpenListFileReadOnly() {
+    if (!fileExists(file_.path()))
+        throw StoreError(
+            QStringLiteral("%1 does not exist in %2.").arg(file_.fileName(), workingDirectory()));
+    file_.openReadOnly();
 }
 
 // Refuses a record number outside the file and a file shorter than its 101 records, so
@@ -66,13 +55,26 @@ static void checkListRecord(const RecordFile& file, int n) {
 
 ListNameRecord ListFile::ReadListRecord(int n) {
     checkListRecord(file_, n);
+    // Nothing shows the header's filler word or the last-selected record's name.
+    if (n == 0 || n == LastSelectedRecord)
+        return decodeListRecordUnchecked(file_.readRecord(n), file_.fileName(), n);
     return decodeListRecord(file_.readRecord(n), file_.fileName(), n);
 }
 
 void ListFile::WriteListRecord(int n, const ListNameRecord& record) {
+    damage::refuseIfLatched();
     checkListRecord(file_, n);
     refuseUnstorableText(record.name, ListNameMax, file_.fileName(), n);
-    file_.writeRecord(n, encodeListRecord(record));
+    if (n == LastSelectedRecord) {
+        // Written on every selection, so it must be cheap: it lies inside one sector, so a
+        // power cut leaves the old record or the new one, and losing the latest only
+        // changes which list is selected at the next start.
+        file_.writeRecord(n, encodeListRecord(record));
+        return;
+    }
+    Transaction t;
+    t.writeListRecord(n, record);
+    t.commit();
 }
 
 void ListFile::CloseListFile() {
@@ -84,7 +86,7 @@ bool ListFile::isOpen() const {
 }
 
 std::optional<int32_t> PeekPairCount(int slot) {
-    FinishInterruptedCompaction();
+    RecoverStore();
     if (!fileExists(QLatin1String(IndexFileName))) return std::nullopt;
     RecordFile index(QLatin1String(IndexFileName), IndexRecordSize);
     index.openReadOnly();
@@ -92,12 +94,20 @@ std::optional<int32_t> PeekPairCount(int slot) {
 }
 
 void ResetPairCount(int slot) {
-    // A switch left half done must be finished first, or it would later undo this write.
-    FinishInterruptedCompaction();
+    damage::refuseIfLatched();
+    // A change left half done must be finished first, or it would later undo this write.
+    RecoverStore();
     if (!fileExists(QLatin1String(IndexFileName))) return;
-    RecordFile index(QLatin1String(IndexFileName), IndexRecordSize);
-    index.open();
-    indexfile::writeCount(index, slot, 0);
+    indexfile::recordOf(slot, 0);
+    {
+        // Refuses a short file before anything is written.
+        RecordFile index(QLatin1String(IndexFileName), IndexRecordSize);
+        index.openReadOnly();
+        indexfile::checkSize(index, indexfile::recordOf(slot, 0));
+    }
+    Transaction t;
+    t.writeIndexRecord(slot, 0, 0);
+    t.commit();
 }
 
 }  // namespace store

@@ -1,8 +1,9 @@
 #include "store/pairstore.h"
 
-#include "screens/ask.h"
 #include "store/indexfile.h"
+#include "store/journal.h"
 #include "store/storeerror.h"
+#include "store/transaction.h"
 
 #include <QList>
 
@@ -21,14 +22,8 @@ QString pairsName() {
 // Built under a temporary name and then renamed, so that a stop while creating it never
 // leaves a short index behind.
 void createIndexFile() {
-    {
-        RecordFile fresh(QLatin1String(indexfile::TempName), IndexRecordSize);
-        fresh.create();
-        fresh.writeAll(QByteArray(IndexRecordCount * IndexRecordSize, '\0'));
-        fresh.sync();
-    }
-    replaceFile(QLatin1String(indexfile::TempName), indexName());
-    syncWorkingDirectory();
+    detail::createFileWhole(indexName(), QLatin1String(indexfile::TempName),
+                            QByteArray(IndexRecordCount * IndexRecordSize, '\0'));
 }
 
 }  // namespace
@@ -41,16 +36,33 @@ QString storeDamagedMessage() {
         "This program shuts down now.");
 }
 
+void FinishInterruptedCompaction() {
+    RecoverStore();
+}
+
 PairStore::PairStore()
     : index_(indexName(), IndexRecordSize), pairs_(pairsName(), PairRecordSize) {}
 
 PairStore::~PairStore() = default;
 
-void PairStore::OpenPairStore() {
+void PairStore::openFiles(bool readOnly) {
     index_.close();
     pairs_.close();
     closedByCheck_ = false;
-    FinishInterruptedCompaction();
+    readOnly_ = readOnly;
+    indexMissing_ = pairsMissing_ = false;
+    if (readOnly) {
+        if (recoveryPending())
+            throw StoreError(QStringLiteral("A change of the lists in %1 was left unfinished; it "
+                                            "is completed when the program next opens them.")
+                                 .arg(workingDirectory()));
+        indexMissing_ = !fileExists(indexName());
+        pairsMissing_ = !fileExists(pairsName());
+        if (!indexMissing_) index_.openReadOnly();
+        if (!pairsMissing_) pairs_.openReadOnly();
+        return;
+    }
+    RecoverStore();
     if (!fileExists(indexName())) createIndexFile();
     index_.open();
     if (fileExists(pairsName()))
@@ -59,15 +71,22 @@ void PairStore::OpenPairStore() {
         pairs_.create();
 }
 
+void PairStore::OpenPairStore() {
+    openFiles(false);
+}
+
+void PairStore::OpenPairStoreReadOnly() {
+    openFiles(true);
+}
+
 std::optional<int32_t> PairStore::CheckPairStore(int slot) {
     const int32_t n = ReadPairCount(slot);
     if (pairRecordCount() == 0 && n >= 1) {
-        ask::ShowError(storeDamagedMessage());
         // The files stay as they are, so that the user can put back a backup.
         index_.close();
         pairs_.close();
         closedByCheck_ = true;
-        ask::EndProgram();
+        damage::report(storeDamagedMessage());
         return std::nullopt;
     }
     return n;
@@ -83,18 +102,13 @@ void PairStore::requireOpen() const {
                              .arg(indexName(), pairsName()));
 }
 
-// The number of whole records of VDBU.dat. A file that ends inside a record is damaged;
-// the record named in the error is the one the caller was about to use.
-qint64 PairStore::wholePairRecords(qint64 forRecord) const {
+// The number of whole records of VDBU.dat. A record cut short at the end (a power cut
+// during an append, before any entry referred to it) is no record; the next append
+// writes over it.
+qint64 PairStore::wholePairRecords(qint64) const {
     requireOpen();
-    const qint64 size = pairs_.byteSize();
-    if (size % PairRecordSize != 0)
-        throw damagedRecord(pairsName(), forRecord < 0 ? size / PairRecordSize : forRecord,
-                            QStringLiteral("the file holds %1 bytes, which is not a whole number "
-                                           "of %2-byte word pair records.")
-                                .arg(size)
-                                .arg(PairRecordSize));
-    return size / PairRecordSize;
+    if (pairsMissing_) return 0;
+    return pairs_.byteSize() / PairRecordSize;
 }
 
 void PairStore::checkEntry(int slot, int k, qint64 r, qint64 records) const {
@@ -124,6 +138,10 @@ void refuseEntryNumber(int slot, int k) {
 
 int32_t PairStore::ReadPairCount(int slot) {
     requireOpen();
+    if (indexMissing_) {
+        indexfile::recordOf(slot, 0);
+        return 0;
+    }
     return indexfile::readCount(index_, slot);
 }
 
@@ -135,6 +153,7 @@ void PairStore::WritePairCount(int slot, int32_t n) {
 int32_t PairStore::ReadIndexEntry(int slot, int k) {
     requireOpen();
     refuseEntryNumber(slot, k);
+    if (indexMissing_) checkEntry(slot, k, 0, 0);
     const int32_t r = indexfile::readEntry(index_, slot, k);
     checkEntry(slot, k, r, wholePairRecords(r));
     return r;
@@ -187,7 +206,7 @@ void PairStore::ClosePairStore() {
 }
 
 bool PairStore::isOpen() const {
-    return index_.isOpen() && pairs_.isOpen();
+    return (indexMissing_ || index_.isOpen()) && (pairsMissing_ || pairs_.isOpen());
 }
 
 qint64 PairStore::pairRecordCount() const {
@@ -214,47 +233,50 @@ void PairStore::refuseRow(int slot, int row, int32_t n) const {
                              .arg(n));
 }
 
+// A damaged list is never written to: every entry and every pair of it is read (and
+// checked) before a change of it is staged.
+void PairStore::checkList(int slot, int32_t n) {
+    for (int k = 1; k <= n; ++k) ReadPairAt(slot, k);
+}
+
 int32_t PairStore::AppendPair(int slot, const WordPairRecord& record) {
-    const int32_t n = ReadPairCount(slot);
+    damage::refuseIfLatched();
+    const int32_t n = indexfile::pairsIn(ReadPairCount(slot));
     refuseFullList(slot, n);
-    const int32_t r = AppendPairRecord(record);
-    // The entry lies beyond the count until the count is written, so a stop in between
-    // leaves the list as it was.
-    WriteIndexEntry(slot, n + 1, r);
-    WritePairCount(slot, n + 1);
+    checkList(slot, n);
+    Transaction t;
+    const int32_t r = t.appendPair(record);
+    t.writeIndexRecord(slot, n + 1, r);
+    t.writeIndexRecord(slot, 0, n + 1);
+    t.commit();
     return n + 1;
 }
 
 int32_t PairStore::InsertPair(int slot, int row, const WordPairRecord& record) {
-    const int32_t n = ReadPairCount(slot);
+    damage::refuseIfLatched();
+    const int32_t n = indexfile::pairsIn(ReadPairCount(slot));
     refuseFullList(slot, n);
     refuseRow(slot, row, n);
-    // Every entry that moves is read (and checked) before the first write, so that a
-    // damaged one stops the insertion before it has changed anything.
-    QList<int32_t> moving;  // entries row..n
-    for (int k = row; k <= n; ++k) moving << ReadIndexEntry(slot, k);
-    const auto old = [&](int k) { return moving[k - row]; };
-    // The new record is referred to by nothing until its entry is written last.
-    const int32_t r = AppendPairRecord(record);
-    // Copy the last entry beyond the count and only then raise the count: from here on
-    // every shift overwrites an entry that already has a copy one place further down, so
-    // a stop at any point shows one pair twice but never loses one.
-    WriteIndexEntry(slot, n + 1, old(n));
-    WritePairCount(slot, n + 1);
-    for (int k = n - 1; k >= row; --k) WriteIndexEntry(slot, k + 1, old(k));
-    WriteIndexEntry(slot, row, r);
+    checkList(slot, n);
+    Transaction t;
+    const int32_t r = t.appendPair(record);
+    for (int k = n; k >= row; --k) t.writeIndexRecord(slot, k + 1, ReadIndexEntry(slot, k));
+    t.writeIndexRecord(slot, row, r);
+    t.writeIndexRecord(slot, 0, n + 1);
+    t.commit();
     return n + 1;
 }
 
 int32_t PairStore::RemovePair(int slot, int row) {
-    const int32_t n = ReadPairCount(slot);
+    damage::refuseIfLatched();
+    const int32_t n = indexfile::pairsIn(ReadPairCount(slot));
     refuseRow(slot, row, n);
-    QList<int32_t> moving;  // entries row+1..n, read and checked before the first write
-    for (int k = row + 1; k <= n; ++k) moving << ReadIndexEntry(slot, k);
-    // The first entry moves first: each shift overwrites either the removed pair or one
-    // that is still referred to one place further down. Entry n keeps its old value.
-    for (int k = row + 1; k <= n; ++k) WriteIndexEntry(slot, k - 1, moving[k - row - 1]);
-    WritePairCount(slot, n - 1);
+    checkList(slot, n);
+    // Entry n keeps its old value; it now lies beyond the count.
+    Transaction t;
+    for (int k = row + 1; k <= n; ++k) t.writeIndexRecord(slot, k - 1, ReadIndexEntry(slot, k));
+    t.writeIndexRecord(slot, 0, n - 1);
+    t.commit();
     return n - 1;
 }
 

@@ -13,10 +13,8 @@ namespace store {
 // The four-line message shown when the store is damaged.
 QString storeDamagedMessage();
 
-// Completes a compaction whose switch to the new files was decided but not finished
-// (the program was stopped or a rename failed). OpenPairStore, PeekPairCount and
-// ResetPairCount call it first; a compaction stopped before that point has left only
-// temporary files, which the next compaction deletes.
+// Completes what a stop left unfinished (RecoverStore, store/transaction.h); kept under
+// its old name for its callers.
 void FinishInterruptedCompaction();
 
 class PairStore {
@@ -27,14 +25,20 @@ public:
     PairStore& operator=(const PairStore&) = delete;
 
     // Opens both files of the working directory, creating whichever is missing, and
-    // finishes or undoes a compaction that was interrupted.
+    // finishes or forgets a change or compaction that was interrupted.
     void OpenPairStore();
-    // The pair count of `slot`; nullopt when the store is damaged (an empty VDBU.dat
-    // under a count of 1 or more): then the damage message has been shown in an error
-    // box, both files are closed, the store is marked closed and the program is ending.
+    // Opens both files for reading only: creates nothing, recovers nothing (refuses when
+    // a change is waiting to be completed). A missing file reads as empty.
+    void OpenPairStoreReadOnly();
+    // The pair count of `slot` (as ReadPairCount); nullopt when the store is damaged (an
+    // empty VDBU.dat under a count of 1 or more): then the damage has been reported
+    // through the damage handler (the program shows the store-damaged box and ends),
+    // both files are closed and the store is marked closed.
     std::optional<int32_t> CheckPairStore(int slot);
     bool closedByCheck() const;
 
+    // The signed low 16 bits of the count record, so possibly negative (a list of no
+    // pairs); a low half over 99 is damage.
     int32_t ReadPairCount(int slot);
     void WritePairCount(int slot, int32_t n);
     int32_t ReadIndexEntry(int slot, int k);
@@ -47,17 +51,19 @@ public:
     bool isOpen() const;
     qint64 pairRecordCount() const;
 
-    // Rewrites VDBU.dat to hold exactly the pairs the index refers to, in index order.
-    // The new pair file and the new index are written whole under temporary names and
-    // then take the place of the old ones, so that a stop at any moment leaves either
-    // the old store or the new one.
+    // Rewrites VDBU.dat to hold exactly the pairs the index refers to, in index order,
+    // copying the records as they are. The new pair file is written under a temporary
+    // name and the change of the index goes through a journal, so that a stop or a power
+    // cut at any moment leaves either the old store or the new one. A damaged block that
+    // no list of VDLX.dat uses is emptied; damage in a list's block refuses the compaction.
+    // A store that is compact already is left as it is.
     void CompactPairFile();
 
-    // The list editor's three changes of a list. Each ends with the same bytes in both
-    // files as the editor's own steps, but orders its writes so that a stop between
-    // any two of them loses no pair of the list (one may show twice for a moment).
-    // Each refuses, writing nothing, a full list or a row outside the list, and returns
-    // the new pair count.
+    // The list editor's three changes of a list, each one transaction (store/
+    // transaction.h): after a kill or a power cut the list shows all of the change or
+    // none of it. Each ends with the same bytes in both files as the editor's own steps.
+    // Each refuses, writing nothing, a full list, a row outside the list, or a list whose
+    // entries or pairs are damaged, and returns the new pair count.
     // Appends the pair at the end of the list.
     int32_t AppendPair(int slot, const WordPairRecord& record);
     // Inserts the pair at `row` (1 to the pair count); the pairs from there move down.
@@ -67,6 +73,8 @@ public:
 
 private:
     void requireOpen() const;
+    void checkList(int slot, int32_t n);
+    void openFiles(bool readOnly);
     qint64 wholePairRecords(qint64 forRecord) const;
     void checkEntry(int slot, int k, qint64 r, qint64 records) const;
     void refuseFullList(int slot, int32_t n) const;
@@ -75,6 +83,9 @@ private:
     RecordFile index_;
     RecordFile pairs_;
     bool closedByCheck_ = false;
+    bool readOnly_ = false;
+    bool indexMissing_ = false;  // read-only, no VDNX.dat: every list is empty
+    bool pairsMissing_ = false;  // read-only, no VDBU.dat: no records
 };
 
 }  // namespace store

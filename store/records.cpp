@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace store {
 namespace {
 
@@ -55,11 +57,33 @@ GlyphWord blankGlyphWord() {
     return word;
 }
 
+QByteArray defaultListFileBytes() {
+    QByteArray bytes;
+    bytes.reserve(ListRecordCount * ListRecordSize);
+    for (int n = 0; n < ListRecordCount; ++n) {
+        ListNameRecord r{QStringLiteral("empty"), -1};
+        if (n == 0) r = {QStringLiteral("ici mNTAL"), 1};
+        if (n == 1) r = {QStringLiteral("First list"), 1};
+        bytes += encodeListRecord(r);
+    }
+    return bytes;
+}
+
 QByteArray encodeListRecord(const ListNameRecord& r) {
     QByteArray bytes(ListRecordSize, '\0');
     putText(bytes, r.name, ListNameMax);
     putInt32(bytes, ListNumberAt, r.number);
     return bytes;
+}
+
+ListNameRecord decodeListRecordUnchecked(const QByteArray& bytes, const QString& fileName,
+                                         qint64 recordNo) {
+    checkSize(bytes, ListRecordSize, fileName, recordNo);
+    ListNameRecord r;
+    const int length = std::min(static_cast<unsigned char>(bytes[0]) + 0, ListNameMax);
+    r.name = fromCp1252(bytes.mid(1, length));
+    r.number = getInt32(bytes, ListNumberAt);
+    return r;
 }
 
 ListNameRecord decodeListRecord(const QByteArray& bytes, const QString& fileName, qint64 recordNo) {
@@ -78,21 +102,35 @@ QByteArray encodePairRecord(const WordPairRecord& r) {
     return bytes;
 }
 
+QString pairRecordProblem(const char* bytes) {
+    const int length = static_cast<unsigned char>(bytes[0]);
+    if (length > NativeTextMax)
+        return QStringLiteral(
+                   "the native text is said to be %1 characters long, but its field "
+                   "holds at most %2.")
+            .arg(length)
+            .arg(NativeTextMax);
+    for (int place = 0; place < GlyphWordPlaces; ++place) {
+        const int32_t code = qFromLittleEndian<qint32>(bytes + GlyphWordAt + 4 * place);
+        if (code < 0 || code > MaxGlyphCode)
+            return QStringLiteral(
+                       "letter %1 of the Russian word has the glyph number %2, but "
+                       "glyph numbers run from 0 to %3.")
+                .arg(place + 1)
+                .arg(code)
+                .arg(MaxGlyphCode);
+    }
+    return QString();
+}
+
 WordPairRecord decodePairRecord(const QByteArray& bytes, const QString& fileName, qint64 recordNo) {
     checkSize(bytes, PairRecordSize, fileName, recordNo);
+    const QString problem = pairRecordProblem(bytes.constData());
+    if (!problem.isEmpty()) throw damagedRecord(fileName, recordNo, problem);
     WordPairRecord r;
-    r.nativeText = getText(bytes, NativeTextMax, fileName, recordNo, "native text");
-    for (int place = 0; place < GlyphWordPlaces; ++place) {
-        const int32_t code = getInt32(bytes, GlyphWordAt + 4 * place);
-        if (code < 0 || code > MaxGlyphCode)
-            throw damagedRecord(fileName, recordNo,
-                                QStringLiteral("letter %1 of the Russian word has the glyph number "
-                                               "%2, but glyph numbers run from 0 to %3.")
-                                    .arg(place + 1)
-                                    .arg(code)
-                                    .arg(MaxGlyphCode));
-        r.word[place] = code;
-    }
+    r.nativeText = fromCp1252(bytes.mid(1, static_cast<unsigned char>(bytes[0])));
+    for (int place = 0; place < GlyphWordPlaces; ++place)
+        r.word[place] = getInt32(bytes, GlyphWordAt + 4 * place);
     return r;
 }
 

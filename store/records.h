@@ -47,13 +47,24 @@ struct WordPairRecord {
     }
 };
 
+// A new VDLX.dat: record 0 "ici mNTAL" with 1, record 1 "First list" in slot 1, records
+// 2 to 100 "empty" with -1 (3 636 bytes).
+QByteArray defaultListFileBytes();
+
 // Encoding: little-endian, unused bytes written as zeros, text cut to its field.
 // Decoding validates and throws StoreError (naming `fileName` and `recordNo`) on a
 // length byte beyond its field or a GlyphCode outside 0..164.
 QByteArray encodeListRecord(const ListNameRecord& r);
 ListNameRecord decodeListRecord(const QByteArray& bytes, const QString& fileName, qint64 recordNo);
+// For the records whose name nothing shows (the header's filler, the last-selected
+// record): a length byte beyond the field is not damage; the name is cut to the field.
+ListNameRecord decodeListRecordUnchecked(const QByteArray& bytes, const QString& fileName,
+                                         qint64 recordNo);
 QByteArray encodePairRecord(const WordPairRecord& r);
 WordPairRecord decodePairRecord(const QByteArray& bytes, const QString& fileName, qint64 recordNo);
+// What decodePairRecord would refuse in the 128 bytes at `bytes`, or an empty text: the
+// check alone, for copying records as they are.
+QString pairRecordProblem(const char* bytes);
 
 // Throws StoreError (naming the file and the record) when the part of `text` that fits
 // its field holds a character that Windows-1252 has no byte for, so that such text never

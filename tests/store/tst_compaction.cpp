@@ -291,7 +291,12 @@ void TestCompaction::stopAtEveryWrite() {
                 stopped = true;
             }
             faultinjection::disarm();
-            QCOMPARE(!error.isEmpty() || stopped, k < writes);
+            // A write that fails once the change is decided is done again from its journal;
+            // then the change is complete and nothing is reported.
+            const bool completed = filesOf(dir) == after;
+            if (k < writes && error.isEmpty() && !stopped)
+                QVERIFY2(Mode(mode) == Mode::Fail && completed, qPrintable(QString::number(k)));
+            if (k == writes) QVERIFY(error.isEmpty() && !stopped);
             if (!error.isEmpty()) {
                 // The program goes on after a failed write; the store is still usable,
                 // or was closed because the switch to the new files could not be finished.

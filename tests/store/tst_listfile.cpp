@@ -109,6 +109,12 @@ void TestListFile::badRecordsFailWithoutWriting_data() {
     badLength[3 * 36] = char(40);
     QTest::newRow("name length 40") << badLength << 3 << QStringLiteral("40 characters");
     QTest::newRow("record -1") << defaultListFile() << -1 << QStringLiteral("no record -1");
+    QByteArray badHeader = defaultListFile();
+    badHeader[0] = char(200);
+    QTest::newRow("filler length 200 is not read") << badHeader << 0 << QString();
+    QByteArray badLast = defaultListFile();
+    badLast[100 * 36] = char(31);
+    QTest::newRow("last-selected name length 31 is not read") << badLast << 100 << QString();
     QTest::newRow("record 101") << defaultListFile() << 101 << QStringLiteral("no record 101");
 }
 
@@ -121,6 +127,13 @@ void TestListFile::badRecordsFailWithoutWriting() {
     ListFile lf;
     QVERIFY(!lf.OpenListFile());
     const QString readError = errorOf([&] { lf.ReadListRecord(record); });
+    if (what.isEmpty()) {
+        // Nothing shows these names: the record reads, its number is all that counts.
+        QVERIFY2(readError.isEmpty(), qPrintable(readError));
+        QCOMPARE(lf.ReadListRecord(record).number, record == 0 ? 1 : -1);
+        QVERIFY(!store::damage::latched());
+        return;
+    }
     QVERIFY2(readError.startsWith(QStringLiteral("VDLX.dat")), qPrintable(readError));
     QVERIFY2(readError.contains(what), qPrintable(readError));
     if (record >= 0 && record <= 100)
@@ -156,7 +169,8 @@ void TestListFile::peekRefusesABadCount_data() {
     QTest::addColumn<int>("slot");
     QTest::addColumn<QString>("what");
     QTest::newRow("count 100") << indexFile({{7, 100}}) << 7 << QStringLiteral("record 600");
-    QTest::newRow("count -1") << indexFile({{7, 0xFFFFFFFFu}}) << 7 << QStringLiteral("-1");
+    QTest::newRow("count 65636") << indexFile({{7, 0x10064u}}) << 7
+                                 << QStringLiteral("said to hold 100 word pairs");
     QTest::newRow("short file") << indexFile({}).left(39996) << 100
                                 << QStringLiteral("only 39996 bytes");
     QTest::newRow("slot 101") << indexFile({}) << 101 << QStringLiteral("no list slot 101");

@@ -1,8 +1,9 @@
 // VDNX.dat and VDBU.dat through the pair store: default files, the store check, the
 // list editor's three changes and what damaged files do.
+#include "damagerecorder.h"
 #include "datafiles.h"
 #include "errorof.h"
-#include "scriptedasker.h"
+#include "store/listfile.h"
 #include "store/pairstore.h"
 #include "workdir.h"
 
@@ -107,11 +108,14 @@ private slots:
     void editsRefuseWithoutWriting();
     void damagedFilesFailWithoutWriting_data();
     void damagedFilesFailWithoutWriting();
+    void countsAreTheSignedLowHalf_data();
+    void countsAreTheSignedLowHalf();
+    void unfinishedAppendIsWrittenOver();
 };
 
 void TestPairStore::newStoreFiles() {
     WorkDir dir;
-    ScriptedAsker asker;
+    DamageRecorder damage;
     PairStore s;
     s.OpenPairStore();
     QCOMPARE(dir.read("VDNX.dat"), QByteArray(40000, '\0'));
@@ -120,8 +124,7 @@ void TestPairStore::newStoreFiles() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"VDBU.dat", "VDNX.dat"}));
     QCOMPARE(s.CheckPairStore(1), 0);
     QVERIFY(s.isOpen());
-    QVERIFY(!ask::programEndRequested());
-    VERIFY_ASKER(asker);
+    QCOMPARE(damage.reported, QStringList());
     s.ClosePairStore();
     QVERIFY(!s.isOpen());
 }
@@ -157,17 +160,17 @@ void TestPairStore::damagedStoreEndsTheProgram() {
     f.count(3, 2);
     dir.write("VDNX.dat", f.index);
     if (pairFileExists) dir.write("VDBU.dat", pairFile);
-    ScriptedAsker asker;
-    asker.expectExactError(
+    DamageRecorder damage;
+    const QString message =
         "There are some file-related problems. Data is corrupt. \n"
         "Data is normally stored in the files VDBU.dat, VDLX.dat and VDNX.dat.\n"
         "If you have done backup you may restore those files.\n"
-        "This program shuts down now.");
+        "This program shuts down now.";
     PairStore s;
     s.OpenPairStore();
     QCOMPARE(s.CheckPairStore(3), std::nullopt);
-    VERIFY_ASKER(asker);
-    QVERIFY(ask::programEndRequested());
+    QCOMPARE(damage.reported, QStringList{message});
+    QVERIFY(store::damage::latched());
     QVERIFY(!s.isOpen());
     QVERIFY(s.closedByCheck());
     s.ClosePairStore();  // the hide handler's call does nothing
@@ -181,12 +184,11 @@ void TestPairStore::emptyListWithoutPairFileIsNoDamage() {
     Fixture f;
     f.count(3, 2);  // another list has pairs, but this one is empty
     dir.write("VDNX.dat", f.index);
-    ScriptedAsker asker;
+    DamageRecorder damage;
     PairStore s;
     s.OpenPairStore();
     QCOMPARE(s.CheckPairStore(1), 0);
-    VERIFY_ASKER(asker);
-    QVERIFY(!ask::programEndRequested());
+    QCOMPARE(damage.reported, QStringList());
     QVERIFY(s.isOpen());
     QCOMPARE(dir.read("VDBU.dat").size(), 0);
     QVERIFY(dir.exists("VDBU.dat"));
@@ -325,46 +327,37 @@ void TestPairStore::damagedFilesFailWithoutWriting_data() {
     QTest::addColumn<QByteArray>("index");
     QTest::addColumn<QByteArray>("pairs");
     QTest::addColumn<QString>("what");
-    // Which of: showing slot 2, appending to it, inserting at row 1, removing row 1, meet
-    // the damage (the others do not read the damaged record and go through).
-    QTest::addColumn<QList<bool>>("fails");
-    const QList<bool> all{true, true, true, true};
-    const QList<bool> entries{true, false, true, true};
-    const QList<bool> onlyShow{true, false, false, false};
     const Fixture f = smallStore();
-    QTest::newRow("short VDNX.dat") << f.index.left(39000) << f.pairs
-                                    << "VDNX.dat, record 100: the file holds only 39000" << all;
+    QTest::newRow("short VDNX.dat")
+        << f.index.left(39000) << f.pairs << "VDNX.dat, record 100: the file holds only 39000";
     Fixture bad = f;
     bad.count(2, 100);
-    QTest::newRow("pair count 100")
-        << bad.index << f.pairs << "VDNX.dat, record 100: list slot 2" << all;
+    QTest::newRow("pair count 100") << bad.index << f.pairs << "VDNX.dat, record 100: list slot 2";
     bad = f;
-    bad.count(2, 0xFFFF0003u);  // a count whose low 16 bits alone would look right
-    QTest::newRow("pair count -65533") << bad.index << f.pairs << "VDNX.dat, record 100" << all;
+    bad.count(2, 0x00010064u);  // the low half is 100
+    QTest::newRow("pair count 65636") << bad.index << f.pairs << "said to hold 100 word pairs";
     bad = f;
     bad.entry(2, 2, 5);
-    QTest::newRow("entry past VDBU.dat")
-        << bad.index << f.pairs << "VDNX.dat, record 102: word pair 2 of list slot 2" << entries;
+    QTest::newRow("entry one past VDBU.dat")
+        << bad.index << f.pairs << "VDNX.dat, record 102: word pair 2 of list slot 2";
     bad = f;
     bad.entry(2, 3, 0xFFFFFFFFu);
-    QTest::newRow("entry -1") << bad.index << f.pairs << "VDNX.dat, record 103" << entries;
-    QTest::newRow("VDBU.dat not whole records")
-        << f.index << f.pairs + "xyz"
-        << "holds 643 bytes, which is not a whole number" << all;
+    QTest::newRow("entry -1") << bad.index << f.pairs << "VDNX.dat, record 103";
     bad = f;
     datafiles::PutLE32(bad.pairs, 2 * 128 + 28 + 4, 200);
-    QTest::newRow("glyph 200") << f.index << bad.pairs << "VDBU.dat, record 2: letter 2"
-                               << onlyShow;
+    QTest::newRow("glyph 200") << f.index << bad.pairs << "VDBU.dat, record 2: letter 2";
     bad = f;
     bad.pairs[3 * 128] = char(26);
-    QTest::newRow("text length 26") << f.index << bad.pairs << "VDBU.dat, record 3" << onlyShow;
+    QTest::newRow("text length 26") << f.index << bad.pairs << "VDBU.dat, record 3";
 }
 
+// Showing, appending to, inserting into or removing from a damaged list: each meets the
+// damage before it writes, and from then on nothing at all is written, not even to a
+// sound list, until the program starts again.
 void TestPairStore::damagedFilesFailWithoutWriting() {
     QFETCH(QByteArray, index);
     QFETCH(QByteArray, pairs);
     QFETCH(QString, what);
-    QFETCH(QList<bool>, fails);
     const QList<std::function<void(PairStore&)>> actions{
         [](PairStore& s) {
             s.CheckPairStore(2);
@@ -373,27 +366,81 @@ void TestPairStore::damagedFilesFailWithoutWriting() {
         [](PairStore& s) { s.AppendPair(2, pairRecord("x", 1)); },
         [](PairStore& s) { s.InsertPair(2, 1, pairRecord("x", 1)); },
         [](PairStore& s) { s.RemovePair(2, 1); },
+        [](PairStore& s) { s.CompactPairFile(); },
     };
     for (int i = 0; i < actions.size(); ++i) {
         WorkDir dir;
         dir.write("VDNX.dat", index);
         dir.write("VDBU.dat", pairs);
-        ScriptedAsker asker;  // no store-damaged box: that is only for an empty VDBU.dat
+        DamageRecorder damage;  // no store-damaged box: that is only for an empty VDBU.dat
         PairStore s;
         s.OpenPairStore();
         const QString error = errorOf([&] { actions[i](s); });
-        VERIFY_ASKER(asker);
-        QVERIFY(!ask::programEndRequested());
-        if (!fails[i]) {
-            QVERIFY2(error.isEmpty(), qPrintable(error));
-            continue;
-        }
+        QCOMPARE(damage.reported, QStringList());
         if (i == 0) QVERIFY2(error.contains(what), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral(", record ")) && error.contains("damaged"),
                  qPrintable(QStringLiteral("action %1: %2").arg(i).arg(error)));
+        QVERIFY(store::damage::latched());
+        // Slot 5 is sound, but the store has reported damage: it refuses with that message.
+        QCOMPARE(errorOf([&] { s.AppendPair(5, pairRecord("y", 2)); }), error);
+        QCOMPARE(errorOf([&] { s.RemovePair(5, 1); }), error);
+        QCOMPARE(errorOf([&] { ResetPairCount(5); }), error);
         QCOMPARE(dir.read("VDNX.dat"), index);
         QCOMPARE(dir.read("VDBU.dat"), pairs);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"VDBU.dat", "VDNX.dat"}));
     }
+}
+
+void TestPairStore::countsAreTheSignedLowHalf_data() {
+    QTest::addColumn<quint32>("stored");
+    QTest::addColumn<int>("count");  // as read
+    QTest::addColumn<int>("pairs");  // what the list holds
+    QTest::newRow("3") << 3u << 3 << 3;
+    QTest::newRow("65539") << 65539u << 3 << 3;
+    QTest::newRow("0xFFFF0003") << 0xFFFF0003u << 3 << 3;
+    QTest::newRow("-1") << 0xFFFFFFFFu << -1 << 0;
+    QTest::newRow("0x8000") << 0x8000u << -32768 << 0;
+    QTest::newRow("0x10000") << 0x10000u << 0 << 0;
+}
+
+// The count is the signed low 16 bits of its record; a negative one is an empty list,
+// which the edits treat as 0 pairs.
+void TestPairStore::countsAreTheSignedLowHalf() {
+    QFETCH(quint32, stored);
+    QFETCH(int, count);
+    QFETCH(int, pairs);
+    WorkDir dir;
+    Fixture f = smallStore();
+    f.count(2, stored);
+    f.writeTo(dir);
+    PairStore s;
+    s.OpenPairStore();
+    QCOMPARE(s.CheckPairStore(2), count);
+    QCOMPARE(s.ReadPairCount(2), count);
+    QCOMPARE(PeekPairCount(2), std::optional<int32_t>(count));
+    QCOMPARE(s.AppendPair(2, pairRecord("ny", 3)), pairs + 1);
+    QStringList expected = QStringList{"p10", "p11", "p12"}.mid(0, pairs);
+    QCOMPARE(listTexts(s, 2), expected << "ny");
+    s.CompactPairFile();
+    QCOMPARE(listTexts(s, 2), expected);
+    QCOMPARE(s.ReadPairAt(5, 1), pairRecord("p20", 20));
+}
+
+// A record cut short at the end of VDBU.dat (a power cut while it was being appended, so
+// no entry refers to it) is no record: the lists read, and the next append writes over it.
+void TestPairStore::unfinishedAppendIsWrittenOver() {
+    WorkDir dir;
+    Fixture f = smallStore();
+    dir.write("VDNX.dat", f.index);
+    dir.write("VDBU.dat", f.pairs + QByteArray(70, 'z'));
+    PairStore s;
+    s.OpenPairStore();
+    QCOMPARE(s.pairRecordCount(), 5);
+    QCOMPARE(listTexts(s, 2), (QStringList{"p10", "p11", "p12"}));
+    QCOMPARE(s.AppendPair(2, pairRecord("ny", 3)), 4);
+    QCOMPARE(dir.read("VDBU.dat"), f.pairs + encodePairRecord(pairRecord("ny", 3)));
+    QCOMPARE(s.ReadIndexEntry(2, 4), 5);
+    QVERIFY(!store::damage::latched());
 }
 
 QTEST_GUILESS_MAIN(TestPairStore)

@@ -1,12 +1,18 @@
 #pragma once
-// Runs a test in a fresh empty working directory, where the program keeps its files.
+// Runs a test in a fresh empty working directory, where the program keeps its files. A
+// new directory is a new store: damage reported in an earlier one is forgotten.
+#include "store/storeerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 class WorkDir {
 public:
-    WorkDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    WorkDir() : previous_(QDir::currentPath()) {
+        QDir::setCurrent(dir_.path());
+        store::damage::resetForTests();
+    }
     ~WorkDir() { QDir::setCurrent(previous_); }
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
