@@ -127,9 +127,15 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
                 record.word = ru.word;
             }
             if (why.isEmpty() && count >= store::MaxPairs)
-                why = QStringLiteral("the list \"%1\" would hold more than %2 word pairs")
-                          .arg(appendCount ? QStringLiteral("it is added to") : l.name)
-                          .arg(store::MaxPairs);
+                why = appendCount ? QStringLiteral(
+                                        "the list it is added to would hold more "
+                                        "than %1 word pairs")
+                                        .arg(store::MaxPairs)
+                                  : QStringLiteral(
+                                        "the list \"%1\" would hold more than %2 word "
+                                        "pairs")
+                                        .arg(l.name)
+                                        .arg(store::MaxPairs);
             if (!why.isEmpty()) {
                 error(p.line, why);
                 ++skipped;

@@ -2,6 +2,7 @@
 #include "screens/Unit5.h"
 #include "screens/screens.h"
 #include "screens/shell.h"
+#include "store/storelock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +64,18 @@ int main(int argc, char** argv) {
     veldim::SetUpApplication();
     veldim::MessageBoxAsker asker;
     ask::setAsker(&asker);
+
+    // One program per store, taken before any file is touched: two programs appending to
+    // one VDBU.dat could give two pairs the same record number.
+    store::StoreLock lock;
+    if (!lock.tryLock()) {
+        std::fprintf(stderr, "veldim: %s\n", lock.error().toLocal8Bit().constData());
+        if (lock.heldByOther()) {
+            ask::ShowError(lock.error());
+            ask::setAsker(nullptr);
+            return 1;
+        }
+    }
 
     auto screens = veldim::CreateScreens();
     if (ask::programEndRequested()) return 0;

@@ -1,0 +1,415 @@
+// veldim-lists as a user runs it: the real program on the files of a store, its messages
+// and exit status, and the three data files byte for byte.
+#include "lists/cyrillic.h"
+#include "store/listops.h"
+#include "store/storelock.h"
+#include "workdir.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+const QString Tool = QStringLiteral(VELDIM_BINARY_DIR "/veldim-lists");
+
+struct Run {
+    int status = -1;
+    QString out, err;
+};
+
+Run tool(const QStringList& args, const QString& dir = QDir::currentPath(),
+         const QByteArray& input = QByteArray()) {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(Tool, args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) qFatal("veldim-lists did not finish");
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The three data files of `dir` (a missing one as "missing").
+QList<QByteArray> storeFiles(const QString& dir = QDir::currentPath()) {
+    QList<QByteArray> files;
+    for (const char* name : {"VDLX.dat", "VDNX.dat", "VDBU.dat"}) {
+        QFile f(QDir(dir).filePath(QLatin1String(name)));
+        files << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing"));
+    }
+    return files;
+}
+
+void writeFile(const QString& name, const QByteArray& bytes) {
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+store::WordPairRecord pair(const QString& native, const QString& russian) {
+    return {native, lists::toGlyphWord(russian).word};
+}
+
+// A store as full as it gets: 98 lists of 99 pairs, with every letter and mark, blanks
+// inside words, Western European letters, commas, quotes and blanks at the ends of the
+// native words, and names with commas and quotes.
+void buildFullStore() {
+    QRandomGenerator rng(14);
+    const QString russian = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя!?-,. ");
+    const QString native = QStringLiteral("abcdefghijklmnopqrstuvwxyzÅÄÖéüß ,;\"'-!?()&<>");
+    auto word = [&](const QString& alphabet, int length, bool blankEnds) {
+        QString w;
+        while (w.size() < length) w += alphabet[rng.bounded(int(alphabet.size()))];
+        if (!blankEnds) {
+            w[0] = alphabet[rng.bounded(10)];
+            w[w.size() - 1] = alphabet[rng.bounded(10)];
+        }
+        return w;
+    };
+    QList<store::listops::NewList> lists;
+    for (int l = 1; l <= 98; ++l) {
+        store::listops::NewList list{QStringLiteral("List %1, \"").arg(l) + word(native, 18, false),
+                                     {}};
+        for (int k = 1; k <= 99; ++k) {
+            QString n = word(native, 1 + rng.bounded(25), k % 7 == 0);
+            if (n.trimmed().isEmpty()) n = QStringLiteral("x");
+            list.pairs << pair(n, word(russian, 1 + rng.bounded(25), false));
+        }
+        lists << list;
+    }
+    store::listops::AddLists(lists);
+}
+
+}  // namespace
+
+class TestTool : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(QFileInfo(Tool).isExecutable(), qPrintable(Tool)); }
+
+    // Export then import into an empty store gives the same three files: the same lists,
+    // names, pairs, in the same order.
+    void fullStoreRoundTrip_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("tsv") << "tsv";
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("kvtml") << "kvtml";
+    }
+    void fullStoreRoundTrip() {
+        QFETCH(QString, format);
+        WorkDir full;
+        buildFullStore();
+        QCOMPARE(store::listops::ReadLists().size(), 98);
+        const QString file = full.file(QStringLiteral("all.") + format);
+        const Run exported = tool({QStringLiteral("export"), QStringLiteral("--format"), format,
+                                   QStringLiteral("-o"), file});
+        QVERIFY2(exported.status == 0, qPrintable(exported.err));
+        QVERIFY(exported.err.isEmpty());
+
+        WorkDir empty;
+        const Run imported = tool({QStringLiteral("import"), file});
+        QVERIFY2(imported.status == 0, qPrintable(imported.err));
+        QVERIFY(imported.out.contains(QStringLiteral("98 list(s) with 9702 word pair(s)")));
+        const QList<QByteArray> before = storeFiles(full.path()), after = storeFiles();
+        QCOMPARE(after[0], before[0]);  // VDLX.dat: names and slots
+        QCOMPARE(after[1], before[1]);  // VDNX.dat: counts and order
+        QCOMPARE(after[2], before[2]);  // VDBU.dat: the pairs
+    }
+
+    // One row for each kind of error: the line is named, the exit status is 1, and the
+    // store is unchanged to the byte.
+    void refusedImport_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QStringList none;
+        QTest::newRow("Latin letter in the Russian word")
+            << "w.tsv" << QByteArray("#list:X\ncat\tкот\ndog\tsobaka\n") << none
+            << "w.tsv:3: the Russian word \"sobaka\" holds the Latin letter \"s\"";
+        QTest::newRow("digit") << "w.tsv" << QByteArray("one\tодин 1\n") << none
+                               << "w.tsv:1: the Russian word \"один 1\" holds the digit \"1\"";
+        QTest::newRow("empty native side") << "w.tsv" << QByteArray("a\tа\n\tкот\n") << none
+                                           << "w.tsv:2: the native word is empty";
+        QTest::newRow("empty Russian side (one word on the line)")
+            << "w.tsv" << QByteArray("cat\n") << none
+            << "w.tsv:1: holds one word, \"cat\"; a line holds the native word and the Russian "
+               "word";
+        QTest::newRow("empty Russian side (KVTML)")
+            << "w.kvtml"
+            << QByteArray(
+                   "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\">\n<identifiers>"
+                   "<identifier id=\"0\"><locale>en</locale></identifier>"
+                   "<identifier id=\"1\"><locale>ru</locale></identifier></identifiers>\n"
+                   "<entries>\n<entry id=\"0\"><translation id=\"0\"><text>a</text>"
+                   "</translation><translation id=\"1\"><text>б</text></translation></entry>\n"
+                   "<entry id=\"1\"><translation id=\"0\"><text>cat</text></translation>"
+                   "</entry>\n</entries></kvtml>\n")
+            << none << "w.kvtml:6: the Russian word is empty";
+        QTest::newRow("Russian word of 26 letters")
+            << "w.tsv" << (QByteArray("long\t") + QString(26, QChar(0x0430)).toUtf8() + "\n")
+            << none
+            << "w.tsv:1: the Russian word \"" + QString(26, QChar(0x0430)) + "\" has 26 letters";
+        QTest::newRow("native word of 26 characters")
+            << "w.tsv" << QByteArray("abcdefghijklmnopqrstuvwxyz\tа\n") << none
+            << "w.tsv:1: the native word \"abcdefghijklmnopqrstuvwxyz\" has 26 characters; at most "
+               "25 fit";
+        QTest::newRow("native word Windows-1252 cannot hold")
+            << "w.tsv" << QByteArray("\xE6\x97\xA5\xE6\x9C\xAC\tяпония\n") << none
+            << "w.tsv:1: the native word \"日本\" holds the character \"日\", which cannot be "
+               "stored";
+        QByteArray hundred = "#list:Big\n";
+        for (int k = 1; k <= 100; ++k) hundred += "w" + QByteArray::number(k) + "\tслово\n";
+        QTest::newRow("a list of 100 pairs")
+            << "w.tsv" << hundred << none
+            << "w.tsv:101: the list \"Big\" would hold more than 99 word pairs";
+        QByteArray lists97;
+        for (int l = 1; l <= 97; ++l) lists97 += "#list:L" + QByteArray::number(l) + "\na\tа\n";
+        QTest::newRow("more lists than free slots")
+            << "w.tsv" << lists97 << none
+            << "w.tsv:193: the list \"L97\" finds no room: the store holds at most 98 lists, and "
+               "has room for 96 more";
+        QTest::newRow("list name of 31 characters")
+            << "w.tsv" << QByteArray("#list:abcdefghijklmnopqrstuvwxyz12345\na\tа\n") << none
+            << "w.tsv:1: the list name \"abcdefghijklmnopqrstuvwxyz12345\" has 31 characters; at "
+               "most 30 fit";
+        QTest::newRow("three columns")
+            << "w.tsv" << QByteArray("a\tб\tc\n") << none << "w.tsv:1: holds 3 columns";
+        QTest::newRow("no Russian side")
+            << "w.tsv" << QByteArray("cat\tKatze\ndog\tHund\n") << none
+            << "w.tsv: neither column holds Russian (Cyrillic) letters";
+        QTest::newRow("not UTF-8") << "w.tsv" << QByteArray("ok\tда\ncaf\xE9\tкафе\n") << none
+                                   << "w.tsv:2: is not UTF-8 text";
+        QTest::newRow("CSV quote never closed")
+            << "w.csv" << QByteArray("a,б\n\"b,в\nc,г\n") << none
+            << "w.csv:2: a quoted field begins here but its closing quote is missing";
+        QTest::newRow("KVTML cut short")
+            << "w.kvtml"
+            << QByteArray("<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\">\n<entries>\n") << none
+            << "w.kvtml:4: is not well-formed XML";
+        QTest::newRow("KVTML of version 1")
+            << "w.kvtml"
+            << QByteArray("<?xml version=\"1.0\"?>\n<kvtml>\n<e><o>a</o><t>б</t></e></kvtml>\n")
+            << none << "w.kvtml:2: is KVTML version 1";
+        QTest::newRow("Anki notes without a Russian field")
+            << "w.txt" << QByteArray("#separator:tab\n#html:true\ncat\tKatze\n") << none
+            << "w.txt: no field of the notes holds Russian";
+        QTest::newRow("added to a list it would take past 99")
+            << "w.tsv" << QByteArray("w\tслово\n").repeated(98)
+            << QStringList{"--append-to", "Food"}
+            << "w.tsv:98: the list it is added to would hold more than 99 word pairs";
+        QTest::newRow("--name for a file of two lists")
+            << "w.tsv" << QByteArray("#list:A\na\tа\n#list:B\nb\tб\n") << QStringList{"--name", "X"}
+            << "w.tsv: holds 2 lists; --name names the list of a file that holds one";
+    }
+    void refusedImport() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        WorkDir dir;
+        store::listops::AddLists(
+            {{QStringLiteral("Food"), {pair("bread", "хлеб"), pair("tea", "чай")}},
+             {QStringLiteral("Verbs"), {pair("to be", "быть")}}});
+        writeFile(file, content);
+        const QList<QByteArray> before = storeFiles();
+        const Run r = tool(QStringList{QStringLiteral("import")} + args + QStringList{file});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("nothing was imported")));
+        QCOMPARE(storeFiles(), before);
+    }
+
+    // With --skip-bad the good lines go in, the bad ones are named, and the status is 2.
+    void skipBad() {
+        WorkDir dir;
+        writeFile(QStringLiteral("w.tsv"), "#list:Mixed\ncat\tкот\ndog\tsobaka\nhouse\tдом\n");
+        const Run r =
+            tool({QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("w.tsv")});
+        QCOMPARE(r.status, 2);
+        QVERIFY(r.err.contains(QStringLiteral("w.tsv:3: the Russian word \"sobaka\"")));
+        const auto lists = store::listops::ReadLists();
+        QCOMPARE(lists.size(), 1);
+        const auto pairs = store::listops::ReadListPairs(lists[0].slot);
+        QCOMPARE(pairs.size(), 2);
+        QCOMPARE(pairs[0].nativeText, QStringLiteral("cat"));
+        QCOMPARE(pairs[1].nativeText, QStringLiteral("house"));
+    }
+
+    // Real files from other programs come in; exported and imported again they give the
+    // same store. The pre-entered lists come back out byte for byte.
+    void realFilesComeBackOut_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("lists");
+        QTest::addColumn<int>("pairs");
+        QTest::newRow("Anki export") << "anki-notes.txt"
+                                     << "tsv" << 2 << 6;
+        QTest::newRow("KWordQuiz") << "kwordquiz.kvtml"
+                                   << "kvtml" << 2 << 4;
+        QTest::newRow("Parley") << "parley.kvtml"
+                                << "kvtml" << 2 << 3;
+        QTest::newRow("spreadsheet CSV") << "spreadsheet.csv"
+                                         << "csv" << 1 << 5;
+    }
+    void realFilesComeBackOut() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, format);
+        QFETCH(int, lists);
+        QFETCH(int, pairs);
+        const QString source = QStringLiteral(VELDIM_SOURCE_DIR "/tests/lists/data/") + fixture;
+        WorkDir first;
+        const Run in = tool({QStringLiteral("import"), QStringLiteral("--skip-bad"), source});
+        QVERIFY2(in.status == 0 || (fixture.endsWith(QLatin1String(".csv")) && in.status == 2),
+                 qPrintable(in.err));
+        QVERIFY(in.out.contains(
+            QStringLiteral("%1 list(s) with %2 word pair(s)").arg(lists).arg(pairs)));
+        const QString out = first.file(QStringLiteral("back.") + format);
+        QCOMPARE(tool({QStringLiteral("export"), QStringLiteral("-f"), format, QStringLiteral("-o"),
+                       out})
+                     .status,
+                 0);
+        WorkDir second;
+        const Run again = tool({QStringLiteral("import"), out});
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QCOMPARE(storeFiles(), storeFiles(first.path()));
+    }
+    void starterListsComeBackOut() {
+        WorkDir dir;
+        const QDir sources(QStringLiteral(VELDIM_SOURCE_DIR "/resources/lists"));
+        const QStringList files =
+            sources.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
+        QVERIFY(files.size() >= 12);
+        for (const QString& f : files)
+            QCOMPARE(tool({QStringLiteral("import"), sources.filePath(f)}).status, 0);
+        const auto lists = store::listops::ReadLists();
+        QCOMPARE(lists.size(), files.size());
+        for (int i = 0; i < files.size(); ++i) {
+            const Run r = tool({QStringLiteral("export"), QString::number(lists[i].slot)});
+            QCOMPARE(r.status, 0);
+            QCOMPARE(r.out.toUtf8(), readFile(sources.filePath(files[i])));
+        }
+    }
+
+    // The main menu's create, rename and delete: its limits and its records.
+    void newRenameDelete() {
+        WorkDir dir;
+        for (const char* name : {"One", "Two", "Three"})
+            QCOMPARE(tool({QStringLiteral("new"), QLatin1String(name)}).status, 0);
+        store::listops::AppendPairs(3, {pair("x", "икс")});
+        QCOMPARE(
+            tool({QStringLiteral("rename"), QStringLiteral("Two"), QStringLiteral("Två")}).status,
+            0);
+        QCOMPARE(
+            tool({QStringLiteral("delete"), QStringLiteral("--yes"), QStringLiteral("1")}).status,
+            0);
+        auto lists = store::listops::ReadLists();
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists[0].name, QStringLiteral("Två"));
+        QCOMPARE(lists[0].slot, 2);
+        QCOMPARE(lists[1].slot, 3);  // moved up, its slot and pairs kept
+        QCOMPARE(lists[1].pairs, 1);
+        const QByteArray vdlx = readFile(QStringLiteral("VDLX.dat"));
+        QCOMPARE(vdlx.mid(1, 4), QByteArray("nada"));  // the header after a deletion
+        // A new list takes the freed slot 1 and goes to the end.
+        QCOMPARE(tool({QStringLiteral("new"), QStringLiteral("Four")}).status, 0);
+        lists = store::listops::ReadLists();
+        QCOMPARE(lists.last().name, QStringLiteral("Four"));
+        QCOMPARE(lists.last().slot, 1);
+        QCOMPARE(readFile(QStringLiteral("VDLX.dat")).mid(1, 4), QByteArray("nehe"));
+
+        const QList<QByteArray> before = storeFiles();
+        const Run longName = tool({QStringLiteral("new"), QString(31, QLatin1Char('n'))});
+        QCOMPARE(longName.status, 1);
+        QVERIFY(longName.err.contains(QStringLiteral("has 31 characters; at most 30 fit")));
+        const Run unknown =
+            tool({QStringLiteral("rename"), QStringLiteral("Nine"), QStringLiteral("X")});
+        QCOMPARE(unknown.status, 1);
+        QVERIFY(unknown.err.contains(QStringLiteral("No list is named \"Nine\"")));
+        // No terminal to ask on, and no --yes: nothing is deleted.
+        const Run asked = tool({QStringLiteral("delete"), QStringLiteral("Four")});
+        QCOMPARE(asked.status, 1);
+        QVERIFY(asked.err.contains(QStringLiteral("--yes")));
+        QCOMPARE(storeFiles(), before);
+
+        for (int n = lists.size(); n < 98; ++n)
+            store::listops::CreateList(QStringLiteral("L%1").arg(n));
+        const QList<QByteArray> full = storeFiles();
+        const Run tooMany = tool({QStringLiteral("new"), QStringLiteral("The 99th")});
+        QCOMPARE(tooMany.status, 1);
+        QVERIFY(tooMany.err.contains(QStringLiteral("At most 98 lists are allowed.")));
+        QCOMPARE(storeFiles(), full);
+    }
+
+    // While another program holds the store, the commands that write are refused and
+    // write nothing; the ones that read work.
+    void lockedStore() {
+        WorkDir dir;
+        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        writeFile(QStringLiteral("w.tsv"), "a\tа\n");
+        store::StoreLock lock;
+        QVERIFY(lock.tryLock());
+        const QList<QByteArray> before = storeFiles();
+        for (const QStringList& args :
+             {QStringList{"new", "X"}, QStringList{"import", "w.tsv"},
+              QStringList{"rename", "Food", "Y"}, QStringList{"delete", "--yes", "Food"}}) {
+            const Run r = tool(args);
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("VELDIM is already running with the lists in ") +
+                                    QDir::toNativeSeparators(dir.path())),
+                     qPrintable(r.err));
+        }
+        QCOMPARE(storeFiles(), before);
+        QCOMPARE(tool({QStringLiteral("list")}).status, 0);
+        QCOMPARE(tool({QStringLiteral("export")}).out, QStringLiteral("#list:Food\nbread\tхлеб\n"));
+        QCOMPARE(tool({QStringLiteral("check")}).status, 0);
+        lock.unlock();
+        QCOMPARE(tool({QStringLiteral("new"), QStringLiteral("X")}).status, 0);
+    }
+
+    // check reports damage with file and record, exits 1, and writes nothing.
+    void checkReportsDamage() {
+        WorkDir dir;
+        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        QByteArray index = readFile(QStringLiteral("VDNX.dat"));
+        index[0] = char(120);  // slot 1 said to hold 120 pairs
+        writeFile(QStringLiteral("VDNX.dat"), index);
+        const QList<QByteArray> before = storeFiles();
+        const Run r = tool({QStringLiteral("check")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2((r.out + r.err).contains(QStringLiteral("VDNX.dat, record 0")),
+                 qPrintable(r.out + r.err));
+        QCOMPARE(storeFiles(), before);
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList{} << "No command given.";
+        QTest::newRow("unknown command") << QStringList{"frob"} << "Unknown command \"frob\"";
+        QTest::newRow("option of another command")
+            << QStringList{"list", "--skip-bad"} << "Unknown option 'skip-bad'";
+        QTest::newRow("missing argument") << QStringList{"import"} << "import takes FILE.";
+        QTest::newRow("bad format")
+            << QStringList{"export", "-f", "xls"} << "Unknown export format \"xls\"";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        WorkDir dir;
+        const Run r = tool(args);
+        QCOMPARE(r.status, 64);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("--help")));
+        QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTool)
+#include "tst_tool.moc"

@@ -1,0 +1,548 @@
+// veldim-lists: the word lists of a VELDIM store in and out of plain files (TSV, CSV,
+// Anki's plain-text notes, KVTML), and the main menu's create, rename and delete, from a
+// terminal and without a display.
+#include "lists/cyrillic.h"
+#include "lists/formats.h"
+#include "lists/import.h"
+#include "store/inspect.h"
+#include "store/listops.h"
+#include "store/storeerror.h"
+#include "store/storelock.h"
+#include "store/transaction.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitSkipped = 2;  // done, but some lines or pairs were left out or changed
+constexpr int ExitUsage = 64;
+
+// A failure that ends the command with its message and exit status.
+struct Failure {
+    QString message;
+    int status = ExitFailed;
+};
+
+void say(FILE* to, const QString& text) {
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, bytes.size(), to);
+    std::fflush(to);
+}
+
+void out(const QString& text) {
+    say(stdout, text);
+}
+void err(const QString& text) {
+    say(stderr, text);
+}
+
+const QString Program = QStringLiteral("veldim-lists");
+
+const char* const Summary =
+    "Moves VELDIM's word lists in and out of plain files, and creates, renames and deletes\n"
+    "lists, in the store of the current directory (or of -C DIR).\n"
+    "\n"
+    "Commands:\n"
+    "  list                        one line a list: position, slot, pairs, name\n"
+    "  export [LIST...]            the lists (all, or those named) as TSV, CSV or KVTML\n"
+    "  import FILE                 new lists (or pairs for --append-to) from a TSV, CSV,\n"
+    "                              Anki plain-text or KVTML file; all or nothing\n"
+    "  new NAME                    a new, empty list at the end\n"
+    "  rename LIST NAME            gives a list a new name\n"
+    "  delete LIST                 deletes a list (asks first, unless --yes)\n"
+    "  check                       reports every damage of the three data files\n"
+    "\n"
+    "LIST is a list's name or its slot number (see list). The options of a command:\n"
+    "veldim-lists COMMAND --help.\n"
+    "Exit status: 0 done; 1 failed, nothing written; 2 done, but lines were left out\n"
+    "(import --skip-bad) or words cannot come back unchanged (export); 64 usage error.";
+
+struct Command {
+    QString name;
+    QString arguments;  // for the usage line
+    QList<QCommandLineOption> options;
+    int minArgs, maxArgs;  // -1: any number
+    bool writes;
+};
+
+QCommandLineOption formatOption(const QString& formats) {
+    return QCommandLineOption(QStringList{QStringLiteral("f"), QStringLiteral("format")},
+                              QStringLiteral("The file format: %1.").arg(formats),
+                              QStringLiteral("format"));
+}
+
+QList<Command> commands() {
+    return {
+        {QStringLiteral("list"), QString(), {}, 0, 0, false},
+        {QStringLiteral("export"),
+         QStringLiteral("[LIST...]"),
+         {formatOption(QStringLiteral("tsv (default), csv or kvtml")),
+          QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                             QStringLiteral("Write to FILE instead of standard output."),
+                             QStringLiteral("FILE")),
+          QCommandLineOption(QStringLiteral("native-locale"),
+                             QStringLiteral("KVTML: the locale of the native words (default en)."),
+                             QStringLiteral("locale"), QStringLiteral("en"))},
+         0,
+         -1,
+         false},
+        {QStringLiteral("import"),
+         QStringLiteral("FILE"),
+         {formatOption(QStringLiteral("tsv, csv, anki or kvtml (guessed when not given)")),
+          QCommandLineOption(QStringLiteral("name"),
+                             QStringLiteral("The name of the list, for a file of one list."),
+                             QStringLiteral("NAME")),
+          QCommandLineOption(QStringLiteral("append-to"),
+                             QStringLiteral("Add the pairs at the end of this existing list."),
+                             QStringLiteral("LIST")),
+          QCommandLineOption(QStringLiteral("skip-bad"),
+                             QStringLiteral("Import the good lines, list the bad ones (exit "
+                                            "status 2 when any was left out).")),
+          QCommandLineOption(QStringLiteral("russian-column"),
+                             QStringLiteral("The column of the Russian words (1 or 2; in an Anki "
+                                            "file any column); found by its letters otherwise."),
+                             QStringLiteral("N")),
+          QCommandLineOption(QStringLiteral("native"),
+                             QStringLiteral("KVTML: the identifier id of the native words (the "
+                                            "first one that is not Russian otherwise)."),
+                             QStringLiteral("N"))},
+         1,
+         1,
+         true},
+        {QStringLiteral("new"), QStringLiteral("NAME"), {}, 1, 1, true},
+        {QStringLiteral("rename"), QStringLiteral("LIST NAME"), {}, 2, 2, true},
+        {QStringLiteral("delete"),
+         QStringLiteral("LIST"),
+         {QCommandLineOption(QStringList{QStringLiteral("y"), QStringLiteral("yes")},
+                             QStringLiteral("Delete without asking."))},
+         1,
+         1,
+         true},
+        {QStringLiteral("check"), QString(), {}, 0, 0, false},
+    };
+}
+
+// ---- The store ---------------------------------------------------------------------------
+
+QString directoryShown() {
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+store::listops::ListInfo resolveList(const QList<store::listops::ListInfo>& lists,
+                                     const QString& spec) {
+    bool number = false;
+    const int slot = spec.toInt(&number);
+    if (number) {
+        for (const auto& l : lists)
+            if (l.slot == slot) return l;
+        throw Failure{
+            QStringLiteral("No list is in slot %1 (see: %2 list).").arg(slot).arg(Program)};
+    }
+    QList<store::listops::ListInfo> found;
+    for (const auto& l : lists)
+        if (l.name == spec) found.append(l);
+    if (found.isEmpty())
+        throw Failure{QStringLiteral("No list is named \"%1\" (see: %2 list).").arg(spec, Program)};
+    if (found.size() > 1) {
+        QStringList numbers;
+        for (const auto& l : found) numbers << QString::number(l.slot);
+        throw Failure{QStringLiteral("%1 lists are named \"%2\"; give the slot number instead "
+                                     "(slots %3).")
+                          .arg(found.size())
+                          .arg(spec, numbers.join(QStringLiteral(", ")))};
+    }
+    return found.first();
+}
+
+int cmdList() {
+    for (const auto& l : store::listops::ReadLists())
+        out(QString::asprintf("%3d %4d %5d  ", l.position, l.slot, l.pairs) + l.name);
+    return ExitOk;
+}
+
+int cmdExport(const QCommandLineParser& p, const QStringList& args) {
+    const QString formatText = p.value(QStringLiteral("format"));
+    std::optional<lists::Format> format = lists::Format::Tsv;
+    if (!formatText.isEmpty()) format = lists::formatFromName(formatText);
+    if (!format || *format == lists::Format::Anki)
+        throw Failure{
+            QStringLiteral("Unknown export format \"%1\"; use tsv, csv or kvtml.").arg(formatText),
+            ExitUsage};
+
+    const QList<store::listops::ListInfo> all = store::listops::ReadLists();
+    QList<store::listops::ListInfo> chosen;
+    if (args.isEmpty()) chosen = all;
+    for (const QString& a : args) chosen.append(resolveList(all, a));
+
+    int changed = 0;
+    QList<lists::ExportList> exported;
+    for (const auto& l : chosen) {
+        lists::ExportList e{l.name, {}};
+        int k = 0;
+        for (const store::WordPairRecord& r : store::listops::ReadListPairs(l.slot)) {
+            ++k;
+            const lists::CyrillicText ru = lists::toCyrillic(r.word);
+            if (ru.unwritable > 0) {
+                ++changed;
+                err(QStringLiteral("%1: list \"%2\", pair %3 (\"%4\"): the Russian word holds %5 "
+                                   "sign(s) typed with Shift, written as the symbols they show; an "
+                                   "import refuses them.")
+                        .arg(Program, l.name)
+                        .arg(k)
+                        .arg(r.nativeText)
+                        .arg(ru.unwritable));
+            }
+            if (*format == lists::Format::Tsv && (r.nativeText.startsWith(QLatin1Char('#')) ||
+                                                  r.nativeText.contains(QLatin1Char('\t')))) {
+                ++changed;
+                err(QStringLiteral("%1: list \"%2\", pair %3 (\"%4\"): the native word begins with "
+                                   "\"#\" or holds a tab, which TSV cannot carry; an import reads "
+                                   "it differently (use --format csv).")
+                        .arg(Program, l.name)
+                        .arg(k)
+                        .arg(r.nativeText));
+            }
+            e.pairs.append({r.nativeText, ru.text});
+        }
+        exported.append(e);
+    }
+
+    QByteArray bytes;
+    if (*format == lists::Format::Tsv) bytes = lists::writeTsv(exported);
+    if (*format == lists::Format::Csv) bytes = lists::writeCsv(exported);
+    if (*format == lists::Format::Kvtml) {
+        const QString title =
+            exported.size() == 1 ? exported.first().name : QStringLiteral("VELDIM word lists");
+        bytes = lists::writeKvtml(exported, p.value(QStringLiteral("native-locale")), title);
+    }
+
+    const QString target = p.value(QStringLiteral("output"));
+    if (target.isEmpty() || target == QLatin1String("-")) {
+        std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+        if (std::fflush(stdout) != 0)
+            throw Failure{QStringLiteral("The lists could not be written to standard output.")};
+    } else {
+        // Written whole under another name and then renamed: a failure leaves no half file.
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw Failure{
+                QStringLiteral("%1 could not be written: %2.").arg(target, file.errorString())};
+        int pairs = 0;
+        for (const auto& e : exported) pairs += e.pairs.size();
+        out(QStringLiteral("Exported %1 list(s) with %2 word pair(s) to %3.")
+                .arg(exported.size())
+                .arg(pairs)
+                .arg(target));
+    }
+    return changed > 0 ? ExitSkipped : ExitOk;
+}
+
+QByteArray readUserFile(const QString& name) {
+    if (name == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            throw Failure{QStringLiteral("Standard input could not be read.")};
+        return in.readAll();
+    }
+    const QFileInfo info(name);
+    if (!info.exists()) throw Failure{QStringLiteral("%1: there is no such file.").arg(name)};
+    if (info.isDir()) throw Failure{QStringLiteral("%1: is a directory, not a file.").arg(name)};
+    if (!info.isFile())
+        throw Failure{QStringLiteral("%1: is not a plain file (a pipe or a device?).").arg(name)};
+    constexpr qint64 MaxBytes = 32 * 1024 * 1024;
+    if (info.size() > MaxBytes)
+        throw Failure{QStringLiteral("%1: is %2 bytes long, too long for word lists (at most %3).")
+                          .arg(name)
+                          .arg(info.size())
+                          .arg(MaxBytes)};
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure{QStringLiteral("%1: could not be opened: %2.").arg(name, file.errorString())};
+    const QByteArray bytes = file.read(MaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw Failure{QStringLiteral("%1: could not be read: %2.").arg(name, file.errorString())};
+    return bytes;
+}
+
+int optionNumber(const QCommandLineParser& p, const QString& option, int low, int high) {
+    if (!p.isSet(option)) return -1;
+    bool ok = false;
+    const int n = p.value(option).toInt(&ok);
+    if (!ok || n < low || n > high)
+        throw Failure{QStringLiteral("--%1 takes a number from %2 to %3, not \"%4\".")
+                          .arg(option)
+                          .arg(low)
+                          .arg(high)
+                          .arg(p.value(option)),
+                      ExitUsage};
+    return n;
+}
+
+int cmdImport(const QCommandLineParser& p, const QString& fileName) {
+    lists::ImportOptions options;
+    if (p.isSet(QStringLiteral("format"))) {
+        options.format = lists::formatFromName(p.value(QStringLiteral("format")));
+        if (!options.format)
+            throw Failure{
+                QStringLiteral("Unknown import format \"%1\"; use tsv, csv, anki or kvtml.")
+                    .arg(p.value(QStringLiteral("format"))),
+                ExitUsage};
+    }
+    if (p.isSet(QStringLiteral("name"))) {
+        options.listName = p.value(QStringLiteral("name"));
+        if (p.isSet(QStringLiteral("append-to")))
+            throw Failure{QStringLiteral("--name and --append-to do not go together."), ExitUsage};
+    }
+    options.skipBad = p.isSet(QStringLiteral("skip-bad"));
+    options.read.russianColumn =
+        std::max(0, optionNumber(p, QStringLiteral("russian-column"), 1, 1000));
+    options.read.nativeIdentifier = optionNumber(p, QStringLiteral("native"), 0, 1000000);
+
+    const QByteArray content = readUserFile(fileName);
+    const QList<store::listops::ListInfo> current = store::listops::ReadLists();
+    std::optional<store::listops::ListInfo> target;
+    if (p.isSet(QStringLiteral("append-to")))
+        target = resolveList(current, p.value(QStringLiteral("append-to")));
+
+    const lists::ImportPlan plan =
+        lists::planImport(fileName, content, options, store::MaxLists - int(current.size()),
+                          target ? std::optional<int>(target->pairs) : std::nullopt);
+    for (const QString& n : plan.notes) err(n);
+    for (const QString& e : plan.errors) err(e);
+    if (plan.lists.isEmpty() || (!plan.errors.isEmpty() && plan.skipped == 0)) {
+        if (!plan.errors.isEmpty()) {
+            err(QStringLiteral("%1: %2 error(s); nothing was imported.")
+                    .arg(Program)
+                    .arg(plan.errors.size()));
+            return ExitFailed;
+        }
+    }
+
+    int pairs = 0;
+    for (const auto& l : plan.lists) pairs += l.pairs.size();
+    if (target) {
+        store::listops::AppendPairs(target->slot, plan.lists.isEmpty()
+                                                      ? QList<store::WordPairRecord>{}
+                                                      : plan.lists.first().pairs);
+        out(QStringLiteral("Added %1 word pair(s) from %2 to the list \"%3\".")
+                .arg(pairs)
+                .arg(fileName, target->name));
+    } else {
+        QList<store::listops::NewList> lists;
+        for (const auto& l : plan.lists) lists.append({l.name, l.pairs});
+        store::listops::AddLists(lists);
+        out(QStringLiteral("Imported %1 list(s) with %2 word pair(s) from %3.")
+                .arg(lists.size())
+                .arg(pairs)
+                .arg(fileName));
+    }
+    if (plan.skipped > 0) {
+        err(QStringLiteral("%1: %2 line(s) left out (see above).").arg(Program).arg(plan.skipped));
+        return ExitSkipped;
+    }
+    return ExitOk;
+}
+
+void refuseName(const QString& name) {
+    QString why = lists::nameProblem(name);
+    if (name.trimmed().isEmpty()) why = QStringLiteral("the list name is empty");
+    if (!why.isEmpty()) {
+        why[0] = why[0].toUpper();
+        throw Failure{why + QStringLiteral(". Nothing was written.")};
+    }
+}
+
+int cmdNew(const QString& name) {
+    refuseName(name);
+    const int slot = store::listops::CreateList(name);
+    out(QStringLiteral("Created the list \"%1\" in slot %2.").arg(name).arg(slot));
+    return ExitOk;
+}
+
+int cmdRename(const QString& spec, const QString& name) {
+    refuseName(name);
+    const auto l = resolveList(store::listops::ReadLists(), spec);
+    store::listops::RenameList(l.position, name);
+    out(QStringLiteral("Renamed the list \"%1\" as \"%2\".").arg(l.name, name));
+    return ExitOk;
+}
+
+bool stdinIsTerminal() {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return ::isatty(0) == 1;
+#endif
+}
+
+int cmdDelete(const QCommandLineParser& p, const QString& spec) {
+    const auto l = resolveList(store::listops::ReadLists(), spec);
+    if (!p.isSet(QStringLiteral("yes"))) {
+        if (!stdinIsTerminal())
+            throw Failure{
+                QStringLiteral("delete asks before it deletes, and there is no terminal "
+                               "to ask on; give --yes to delete without asking.")};
+        std::fprintf(stderr, "%s",
+                     QStringLiteral("Remove the list: %1 (%2 word pairs)? [y/N] ")
+                         .arg(l.name)
+                         .arg(l.pairs)
+                         .toUtf8()
+                         .constData());
+        std::fflush(stderr);
+        QTextStream in(stdin);
+        const QString answer = in.readLine().trimmed().toLower();
+        if (answer != QLatin1String("y") && answer != QLatin1String("yes")) {
+            out(QStringLiteral("Nothing was deleted."));
+            return ExitFailed;
+        }
+    }
+    store::listops::DeleteList(l.position);
+    out(QStringLiteral("Deleted the list \"%1\".").arg(l.name));
+    return ExitOk;
+}
+
+int cmdCheck() {
+    const QList<store::Finding> findings = store::InspectStore();
+    for (const store::Finding& f : findings) {
+        const QString where =
+            f.record >= 0 ? QStringLiteral("%1, record %2").arg(f.file).arg(f.record) : f.file;
+        out(QStringLiteral("%1: %2%3")
+                .arg(where, f.what,
+                     f.inUse ? QString() : QStringLiteral(" (in a part no list uses)")));
+    }
+    if (!findings.isEmpty()) {
+        err(QStringLiteral("%1: %2 damage(s) found in the lists of %3.")
+                .arg(Program)
+                .arg(findings.size())
+                .arg(directoryShown()));
+        return ExitFailed;
+    }
+    out(QStringLiteral("No damage found in the lists of %1.").arg(directoryShown()));
+    return ExitOk;
+}
+
+int run(const QStringList& arguments) {
+    QCommandLineOption directory(QStringList{QStringLiteral("C"), QStringLiteral("directory")},
+                                 QStringLiteral("Work on the store in DIR, not the current "
+                                                "directory."),
+                                 QStringLiteral("DIR"));
+    // First pass: the command, with every option known, so that none is an error yet.
+    QCommandLineParser first;
+    first.addHelpOption();
+    first.addVersionOption();
+    first.addOption(directory);
+    QStringList known;
+    for (const Command& c : commands())
+        for (QCommandLineOption o : c.options) {
+            if (known.contains(o.names().last())) continue;
+            known << o.names().last();
+            o.setFlags(QCommandLineOption::HiddenFromHelp);  // shown by "COMMAND --help"
+            first.addOption(o);
+        }
+    first.addPositionalArgument(QStringLiteral("command"),
+                                QStringLiteral("What to do (see above)."));
+    first.setApplicationDescription(QString::fromUtf8(Summary));
+    first.parse(arguments);
+    const QStringList positional = first.positionalArguments();
+    if (positional.isEmpty()) {
+        if (first.isSet(QStringLiteral("version"))) first.showVersion();
+        if (first.isSet(QStringLiteral("help"))) first.showHelp(0);
+        throw Failure{QStringLiteral("No command given."), ExitUsage};
+    }
+    const QString name = positional.first();
+    std::optional<Command> command;
+    for (const Command& c : commands())
+        if (c.name == name) command = c;
+    if (!command) {
+        if (first.isSet(QStringLiteral("help"))) first.showHelp(0);
+        throw Failure{QStringLiteral("Unknown command \"%1\".").arg(name), ExitUsage};
+    }
+
+    QCommandLineParser p;
+    p.addHelpOption();
+    p.addOption(directory);
+    for (const QCommandLineOption& o : command->options) p.addOption(o);
+    p.addPositionalArgument(command->name, QStringLiteral("The command."));
+    if (!command->arguments.isEmpty())
+        p.addPositionalArgument(command->arguments.section(QLatin1Char(' '), 0, 0), QString(),
+                                command->arguments);
+    p.setApplicationDescription(QString::fromUtf8(Summary));
+    if (!p.parse(arguments)) throw Failure{p.errorText(), ExitUsage};
+    if (p.isSet(QStringLiteral("help"))) p.showHelp(0);
+    const QStringList args = p.positionalArguments().mid(1);
+    if (args.size() < command->minArgs || (command->maxArgs >= 0 && args.size() > command->maxArgs))
+        throw Failure{
+            QStringLiteral("%1 takes %2.")
+                .arg(command->name, command->arguments.isEmpty() ? QStringLiteral("no arguments")
+                                                                 : command->arguments),
+            ExitUsage};
+
+    if (p.isSet(directory)) {
+        const QString dir = p.value(directory);
+        if (!QFileInfo(dir).isDir())
+            throw Failure{QStringLiteral("%1: there is no such directory.").arg(dir)};
+        if (!QDir::setCurrent(dir))
+            throw Failure{QStringLiteral("%1: cannot work in this directory.").arg(dir)};
+    }
+
+    // Writing commands hold the store for as long as they run; reading ones need not.
+    store::StoreLock lock;
+    if (command->writes && !lock.tryLock()) throw Failure{lock.error()};
+    if (name != QLatin1String("check") && store::recoveryPending()) {
+        // A change a stop left unfinished is completed first, as the program does at every
+        // opening of the store; a reading command does it only when no program holds the
+        // store (the one that does completes it itself).
+        if (!lock.isLocked() && !lock.tryLock())
+            throw Failure{
+                lock.heldByOther()
+                    ? QStringLiteral("A change of the lists in %1 is not finished yet, and "
+                                     "another program holds them; try again when it has "
+                                     "opened them.")
+                          .arg(directoryShown())
+                    : lock.error()};
+        store::RecoverStore();
+        if (!command->writes) lock.unlock();
+    }
+
+    if (name == QLatin1String("list")) return cmdList();
+    if (name == QLatin1String("export")) return cmdExport(p, args);
+    if (name == QLatin1String("import")) return cmdImport(p, args.value(0));
+    if (name == QLatin1String("new")) return cmdNew(args.value(0));
+    if (name == QLatin1String("rename")) return cmdRename(args.value(0), args.value(1));
+    if (name == QLatin1String("delete")) return cmdDelete(p, args.value(0));
+    return cmdCheck();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(Program);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELDIM_VERSION));
+    store::damage::setHandler([](const QString& message) { err(message); });
+    try {
+        return run(app.arguments());
+    } catch (const Failure& f) {
+        err(Program + QStringLiteral(": ") + f.message);
+        if (f.status == ExitUsage) err(QStringLiteral("Try '%1 --help'.").arg(Program));
+        return f.status;
+    } catch (const store::StoreError& e) {
+        err(Program + QStringLiteral(": ") + e.text());
+        return ExitFailed;
+    }
+}
