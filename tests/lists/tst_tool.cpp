@@ -1,8 +1,10 @@
 // veldim-lists as a user runs it: the real program on the files of a store, its messages
 // and exit status, and the three data files byte for byte.
 #include "lists/cyrillic.h"
+#include "store/filelayer.h"
 #include "store/listops.h"
 #include "store/storelock.h"
+#include "store/transaction.h"
 #include "workdir.h"
 
 #include <QProcess>
@@ -86,6 +88,19 @@ void buildFullStore() {
     store::listops::AddLists(lists);
 }
 
+// What a user sees of a store: every list's name and pairs, in order.
+QStringList contents() {
+    QStringList out;
+    for (const auto& l : store::listops::ReadLists()) {
+        QString line = l.name + QLatin1Char(':');
+        for (const auto& p : store::listops::ReadListPairs(l.slot))
+            line +=
+                QLatin1Char(' ') + p.nativeText + QLatin1Char('=') + lists::toCyrillic(p.word).text;
+        out << line;
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestTool : public QObject {
@@ -120,6 +135,49 @@ private slots:
         QCOMPARE(after[0], before[0]);  // VDLX.dat: names and slots
         QCOMPARE(after[1], before[1]);  // VDNX.dat: counts and order
         QCOMPARE(after[2], before[2]);  // VDBU.dat: the pairs
+    }
+
+    // A stop at any write of an import, then the next opening of the store: either none of
+    // the import is there or all of it, and every pair stored before is still there.
+    void importStoppedAtEveryWrite() {
+        const QList<store::listops::NewList> imported = {
+            {QStringLiteral("New one"), {pair("sun", "солнце"), pair("moon", "луна")}},
+            {QStringLiteral("New two"), {}},
+            {QStringLiteral("New three"), {pair("star", "звезда")}}};
+        QStringList before, after;
+        for (int okWrites = 0;; ++okWrites) {
+            WorkDir dir;
+            store::listops::AddLists(
+                {{QStringLiteral("Food"), {pair("bread", "хлеб"), pair("tea", "чай")}}});
+            store::listops::DeleteList(1);  // slot 1 free, its old count cleared
+            store::listops::AddLists({{QStringLiteral("Verbs"), {pair("to be", "быть")}}});
+            if (before.isEmpty()) before = contents();
+            store::faultinjection::arm(store::faultinjection::Mode::Kill, okWrites);
+            bool stopped = false;
+            try {
+                store::listops::AddLists(imported);
+            } catch (const store::faultinjection::SimulatedKill&) {
+                stopped = true;
+            }
+            store::faultinjection::disarm();
+            if (!stopped) {
+                QVERIFY(okWrites > 0);
+                QCOMPARE(contents(), after);
+                break;
+            }
+            if (after.isEmpty()) {
+                // The whole import, as it is when nothing stops it.
+                WorkDir reference;
+                store::listops::AddLists({{QStringLiteral("Verbs"), {pair("to be", "быть")}}});
+                store::listops::AddLists(imported);
+                after = contents();
+            }
+            store::RecoverStore();
+            const QStringList seen = contents();
+            QVERIFY2(seen == before || seen == after,
+                     qPrintable(QStringLiteral("stopped after %1 writes: ").arg(okWrites) +
+                                seen.join(QStringLiteral(" | "))));
+        }
     }
 
     // One row for each kind of error: the line is named, the exit status is 1, and the
