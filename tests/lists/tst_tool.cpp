@@ -355,6 +355,28 @@ private slots:
         }
     }
 
+    // -C names the store; the user's files are still read and written where the command
+    // was started.
+    void otherDirectory() {
+        WorkDir dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("store")));
+        writeFile(QStringLiteral("w.tsv"), "#list:Away\nhouse\tдом\n");
+        QCOMPARE(tool({QStringLiteral("-C"), QStringLiteral("store"), QStringLiteral("import"),
+                       QStringLiteral("w.tsv")})
+                     .status,
+                 0);
+        QVERIFY(!QFile::exists(QStringLiteral("VDLX.dat")));
+        QCOMPARE(tool({QStringLiteral("-C"), QStringLiteral("store"), QStringLiteral("export"),
+                       QStringLiteral("-o"), QStringLiteral("back.tsv")})
+                     .status,
+                 0);
+        QCOMPARE(readFile(QStringLiteral("back.tsv")), readFile(QStringLiteral("w.tsv")));
+        const Run missing =
+            tool({QStringLiteral("-C"), QStringLiteral("nowhere"), QStringLiteral("list")});
+        QCOMPARE(missing.status, 1);
+        QVERIFY(missing.err.contains(QStringLiteral("nowhere: there is no such directory")));
+    }
+
     // The main menu's create, rename and delete: its limits and its records.
     void newRenameDelete() {
         WorkDir dir;

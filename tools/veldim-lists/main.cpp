@@ -53,6 +53,15 @@ void err(const QString& text) {
 
 const QString Program = QStringLiteral("veldim-lists");
 
+// The directory the command was started in: the user's file names are read from there,
+// even with -C.
+QString startDirectory;
+
+QString userPath(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String("-")) return name;
+    return QDir(startDirectory).absoluteFilePath(name);
+}
+
 const char* const Summary =
     "Moves VELDIM's word lists in and out of plain files, and creates, renames and deletes\n"
     "lists, in the store of the current directory (or of -C DIR).\n"
@@ -231,7 +240,8 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
         bytes = lists::writeKvtml(exported, p.value(QStringLiteral("native-locale")), title);
     }
 
-    const QString target = p.value(QStringLiteral("output"));
+    const QString shownTarget = p.value(QStringLiteral("output"));
+    const QString target = userPath(shownTarget);
     if (target.isEmpty() || target == QLatin1String("-")) {
         std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
         if (std::fflush(stdout) != 0)
@@ -241,25 +251,25 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw Failure{
-                QStringLiteral("%1 could not be written: %2.").arg(target, file.errorString())};
+                QStringLiteral("%1 could not be written: %2.").arg(shownTarget, file.errorString())};
         int pairs = 0;
         for (const auto& e : exported) pairs += e.pairs.size();
         out(QStringLiteral("Exported %1 list(s) with %2 word pair(s) to %3.")
                 .arg(exported.size())
                 .arg(pairs)
-                .arg(target));
+                .arg(shownTarget));
     }
     return changed > 0 ? ExitSkipped : ExitOk;
 }
 
-QByteArray readUserFile(const QString& name) {
+QByteArray readUserFile(const QString& path, const QString& name) {
     if (name == QLatin1String("-")) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly))
             throw Failure{QStringLiteral("Standard input could not be read.")};
         return in.readAll();
     }
-    const QFileInfo info(name);
+    const QFileInfo info(path);
     if (!info.exists()) throw Failure{QStringLiteral("%1: there is no such file.").arg(name)};
     if (info.isDir()) throw Failure{QStringLiteral("%1: is a directory, not a file.").arg(name)};
     if (!info.isFile())
@@ -270,7 +280,7 @@ QByteArray readUserFile(const QString& name) {
                           .arg(name)
                           .arg(info.size())
                           .arg(MaxBytes)};
-    QFile file(name);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure{QStringLiteral("%1: could not be opened: %2.").arg(name, file.errorString())};
     const QByteArray bytes = file.read(MaxBytes + 1);
@@ -313,7 +323,7 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
         std::max(0, optionNumber(p, QStringLiteral("russian-column"), 1, 1000));
     options.read.nativeIdentifier = optionNumber(p, QStringLiteral("native"), 0, 1000000);
 
-    const QByteArray content = readUserFile(fileName);
+    const QByteArray content = readUserFile(userPath(fileName), fileName);
     const QList<store::listops::ListInfo> current = store::listops::ReadLists();
     std::optional<store::listops::ListInfo> target;
     if (p.isSet(QStringLiteral("append-to")))
@@ -492,6 +502,7 @@ int run(const QStringList& arguments) {
                                                                  : command->arguments),
             ExitUsage};
 
+    startDirectory = QDir::currentPath();
     if (p.isSet(directory)) {
         const QString dir = p.value(directory);
         if (!QFileInfo(dir).isDir())
