@@ -89,6 +89,21 @@ void TForm3::readCurrentPair(int p) {
 }
 
 void TForm3::FormShow() {
+    showFailed_ = false;
+    try {
+        showList();
+    } catch (const std::exception& e) {
+        // Nothing is written from now on, as after damage.
+        store::damage::latch(QString::fromUtf8(e.what()));
+        // The list could not be read: nothing is left to reveal, and the main menu takes
+        // the screen back as soon as it has been shown.
+        showFailed_ = true;
+        current_.reset();
+        throw;
+    }
+}
+
+void TForm3::showList() {
     phase_ = ShowPhase::Hidden;
     p_ = 1;
     current_.reset();
@@ -97,7 +112,9 @@ void TForm3::FormShow() {
     imgMAIN->ClearListCanvas();
     const std::optional<int32_t> count = store_.CheckPairStore(slot_);
     if (!count) return;  // the store is damaged and the program is ending
+    // The low half of the count record; a negative count is no pair.
     n_ = static_cast<int16_t>(*count);
+    if (n_ < 0) n_ = 0;
     if (n_ == 0) {
         ask::ShowMessage(EmptyListMessage());
         return;

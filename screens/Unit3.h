@@ -56,6 +56,8 @@ public:
     int position() const { return p_; }  // P, the place in the order of the pair on display
     int pairCount() const { return n_; }
     const PairOrder& order() const { return order_; }
+    // The last showing could not read the list; the main menu takes the screen back.
+    bool showFailed() const { return showFailed_; }
 
 protected:
     void FormShow() override;
@@ -63,6 +65,7 @@ protected:
     QString exitQuestion() const override { return QStringLiteral("exit program"); }
 
 private:
+    void showList();
     const QImage& atlas() const;
     // Reads the pair at place p of the order and shows its native word.
     void readCurrentPair(int p);
@@ -73,6 +76,7 @@ private:
     PairOrder order_{};
     int16_t p_ = 1;
     ShowPhase phase_ = ShowPhase::Hidden;
+    bool showFailed_ = false;
     // The pair on display; none after an empty list (or a failed read), and then Continue
     // does nothing until the screen is shown again.
     std::optional<store::WordPairRecord> current_;

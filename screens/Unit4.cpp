@@ -148,6 +148,22 @@ void TForm4::PrepareFirstQuestion() {
 }
 
 void TForm4::FormShow() {
+    showFailed_ = false;
+    try {
+        StartTest();
+    } catch (const std::exception& e) {
+        // Nothing is written from now on, as after damage.
+        store::damage::latch(QString::fromUtf8(e.what()));
+        // The list could not be read: no question is left to answer, and the main menu
+        // takes the screen back as soon as it has been shown.
+        showFailed_ = true;
+        n_ = 0;
+        imgMAIN->SetSelectedRow(0);
+        throw;
+    }
+}
+
+void TForm4::StartTest() {
     focusMode_ = glyphs::FocusBox;
     slot_ = screens().form2->lblLISTNR->text().toInt();
     SetPanel3Colour(TestRunning);
@@ -158,7 +174,9 @@ void TForm4::FormShow() {
     store_.OpenPairStore();
     const std::optional<int32_t> count = store_.CheckPairStore(slot_);
     if (!count) return;  // the store is damaged and the program is ending
+    // The low half of the count record; a negative count is no pair.
     n_ = static_cast<int16_t>(*count & 0xFFFF);
+    if (n_ < 0) n_ = 0;
     if (n_ != 0) {
         DrawPairOrder(order_, n_);
         PrepareFirstQuestion();

@@ -46,6 +46,8 @@ public:
     const glyphs::TypingState& typing() const { return typing_; }
     const store::GlyphWord& answer(int k) const { return answers_.at(k); }
     const PairOrder& pairOrder() const { return order_; }
+    // The last showing could not read the list; the main menu takes the screen back.
+    bool showFailed() const { return showFailed_; }
 
     void FormShow() override;
     void FormHide() override;
@@ -71,6 +73,7 @@ protected:
 
 private:
     void FormCreate();
+    void StartTest();  // FormShow's work
     void StartNewTest();
     void PrepareFirstQuestion();
     void ClearAnswerTable();
@@ -86,6 +89,7 @@ private:
     int16_t focusMode_ = glyphs::FocusBox;
     int slot_ = 0;
     int16_t n_ = 0;  // pair count of the selected slot
+    bool showFailed_ = false;
     PairOrder order_{};
     std::array<store::GlyphWord, AnswerRows> answers_{};
     store::PairStore store_;

@@ -34,6 +34,14 @@ store::ListNameRecord header(const char* filler, int count) {
     return {QLatin1String(filler), count};
 }
 
+// A list screen that could not read its list (its show handler has said why) is not
+// worked on: the menu takes over again at once.
+template <class ListScreen>
+void handOverTo(Form* menu, ListScreen* to) {
+    SwitchScreen(menu, to);
+    if (to->showFailed() && to->isVisible()) SwitchScreen(to, menu);
+}
+
 }  // namespace
 
 TForm2::TForm2(Screens& screens)
@@ -116,6 +124,11 @@ TForm2::TForm2(Screens& screens)
                                   BitBtn1,  buttTest,  buttRENAME, buttEXIT};
     for (int i = 1; i < tabs.size(); ++i) setTabOrder(tabs[i - 1], tabs[i]);
     for (QFrame* p : {Panel1, Panel2, Panel3}) p->setFocusPolicy(Qt::NoFocus);
+    // The first of the tab order has the focus when the menu first comes up. Left alone,
+    // the toolkit would give it to the first control created (Test, or Change listname while
+    // Test is disabled), since the window's own place in its focus chain lies inside the
+    // tab order, between Info and Test.
+    buttSave->setFocus();
 
     onClick(buttRENAME, [this] { buttRENAMEClick(); });
     onClick(buttNEW, [this] { buttNEWClick(); });
@@ -142,15 +155,34 @@ TForm2::TForm2(Screens& screens)
 }
 
 store::StoreError TForm2::listFileDamaged(int recordNo, const QString& what) {
-    damage_ = store::damagedRecord(
-        listFileName(), recordNo,
-        what + QStringLiteral(" The lists cannot be used, and nothing is written to the file."));
-    listFile_.CloseListFile();
-    return *damage_;
+    return store::damagedRecord(listFileName(), recordNo, what);
 }
 
-void TForm2::refuseDamagedListFile() const {
-    if (damage_) throw *damage_;
+store::StoreError TForm2::refuseLists(const QString& why) {
+    // No list was read that could be handed on: nothing may go to a made-up list, and
+    // nothing is written to any file from now on.
+    refusal_ = why + QStringLiteral(
+                         " The lists cannot be used, and nothing is written to the "
+                         "files until the program is started again.");
+    listFile_.CloseListFile();
+    {
+        const QSignalBlocker block(lboxLISTOR);
+        lboxLISTOR->clear();
+    }
+    CurrentPosition = 0;
+    CurrentRecord = {};
+    store::damage::latch(*refusal_);
+    return store::StoreError(*refusal_);
+}
+
+void TForm2::refuseWhenListsUnusable() const {
+    if (refusal_) throw store::StoreError(*refusal_);
+}
+
+void TForm2::refuseChanges() const {
+    refuseWhenListsUnusable();
+    // Damage was reported: no list is changed or edited until the program restarts.
+    store::damage::refuseIfLatched();
 }
 
 std::vector<store::ListNameRecord> TForm2::readListRecords() {
@@ -200,6 +232,17 @@ void TForm2::setShowAndTestFromCount(std::optional<int32_t> count) {
 }
 
 void TForm2::FormCreate() {
+    std::optional<int> slot;
+    try {
+        slot = readListFileAtStart();
+    } catch (const std::exception& e) {
+        throw refuseLists(QString::fromUtf8(e.what()));
+    }
+    // A failure here is about VDNX.dat, not the lists: they stay usable.
+    if (slot) setShowAndTestFromCount(store::PeekPairCount(*slot));
+}
+
+std::optional<int> TForm2::readListFileAtStart() {
     {
         const QSignalBlocker block(lboxLISTOR);
         lboxLISTOR->clear();
@@ -216,7 +259,7 @@ void TForm2::FormCreate() {
         lblLISTNR->setText(QStringLiteral("1"));
         buttLearn->setEnabled(false);
         buttTest->setEnabled(false);
-        return;
+        return std::nullopt;
     }
 
     const store::ListNameRecord head = listFile_.ReadListRecord(0);
@@ -240,7 +283,7 @@ void TForm2::FormCreate() {
         listFile_.WriteListRecord(1, CurrentRecord);
         listFile_.WriteListRecord(0, header("nehe", 1));
         fillListBox({CurrentRecord});
-        return;
+        return std::nullopt;
     }
 
     const std::vector<store::ListNameRecord> lists = readListRecords();
@@ -256,13 +299,12 @@ void TForm2::FormCreate() {
     CurrentRecord = lists[p - 1];
     edtLISTOR->setText(CurrentRecord.name);
     lblLISTNR->setText(QString::number(CurrentRecord.number));
-
-    setShowAndTestFromCount(store::PeekPairCount(CurrentRecord.number));
+    return CurrentRecord.number;
 }
 
 void TForm2::FormShow() {
     if (CurrentPosition > 0) selectItem(CurrentPosition - 1);
-    if (damage_) return;  // a damaged file stays closed
+    if (refusal_) return;  // a refused file stays closed
     if (store::fileExists(listFileName())) {
         if (listFile_.isOpen()) listFile_.CloseListFile();
         listFile_.OpenListFile();
@@ -272,7 +314,7 @@ void TForm2::FormShow() {
 void TForm2::lboxLISTORClick() {
     const int index = lboxLISTOR->currentRow();
     if (index < 0 || lboxLISTOR->selectedItems().isEmpty()) return;
-    refuseDamagedListFile();
+    refuseWhenListsUnusable();
     CurrentPosition = index + 1;
     edtLISTOR->setText(lboxLISTOR->item(index)->text());
 
@@ -280,14 +322,16 @@ void TForm2::lboxLISTORClick() {
     lblLISTNR->setText(QString::number(CurrentRecord.number));
     lblSenastelista->setText(QString::number(CurrentPosition));
 
-    // Remembered on every change, so that the same list is selected at the next start.
-    listFile_.WriteListRecord(store::LastSelectedRecord, {CurrentRecord.name, CurrentPosition});
+    // Remembered on every change, so that the same list is selected at the next start;
+    // not once damage was reported, when nothing is written.
+    if (!store::damage::latched())
+        listFile_.WriteListRecord(store::LastSelectedRecord, {CurrentRecord.name, CurrentPosition});
 
     setShowAndTestFromCount(store::PeekPairCount(CurrentRecord.number));
 }
 
 void TForm2::buttRENAMEClick() {
-    refuseDamagedListFile();
+    refuseChanges();
     if (CurrentPosition < 1 || CurrentPosition > lboxLISTOR->count()) return;
     const QString oldName = lboxLISTOR->item(CurrentPosition - 1)->text();
     const QString newName = edtLISTOR->text();
@@ -325,7 +369,7 @@ void TForm2::buttRENAMEClick() {
 }
 
 void TForm2::buttNEWClick() {
-    refuseDamagedListFile();
+    refuseChanges();
     edtLISTOR->setText(NewListName);
     if (ListCount + 1 > store::MaxLists) {
         ask::ShowMessage(QStringLiteral("At most 98 lists are allowed."));
@@ -362,7 +406,7 @@ void TForm2::buttNEWClick() {
 }
 
 void TForm2::buttREMOVEClick() {
-    refuseDamagedListFile();
+    refuseChanges();
     if (ListCount == 0) return;
     if (lboxLISTOR->selectedItems().isEmpty()) selectItem(0);
     const int index = lboxLISTOR->currentRow();
@@ -405,14 +449,14 @@ void TForm2::buttREMOVEClick() {
 }
 
 void TForm2::buttSaveClick() {
-    refuseDamagedListFile();
+    refuseChanges();
     listFile_.CloseListFile();
     screens().form1->Label1->setText(CurrentRecord.name);
-    SwitchScreen(this, screens().form1);
+    handOverTo(this, screens().form1);
 }
 
 bool TForm2::handOverToListScreen() {
-    refuseDamagedListFile();
+    refuseWhenListsUnusable();
     const std::optional<int32_t> count = store::PeekPairCount(selectedSlot());
     if (count && *count == 0) {
         ask::ShowMessage(QStringLiteral("The choosen list is empty!"));
@@ -425,14 +469,14 @@ bool TForm2::handOverToListScreen() {
 void TForm2::buttLearnClick() {
     if (!handOverToListScreen()) return;
     screens().form3->Label1->setText(CurrentRecord.name);
-    SwitchScreen(this, screens().form3);
+    handOverTo(this, screens().form3);
 }
 
 void TForm2::buttTestClick() {
     if (!handOverToListScreen()) return;
     screens().form4->Label1->setText(QStringLiteral("Testing words from the list: ") +
                                      CurrentRecord.name);
-    SwitchScreen(this, screens().form4);
+    handOverTo(this, screens().form4);
 }
 
 void TForm2::BitBtn1Click() {

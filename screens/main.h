@@ -16,7 +16,7 @@ namespace veldim {
 
 class TForm2 : public Form {
     Q_OBJECT
-  public:
+public:
     explicit TForm2(Screens& screens);
 
     Shape* Shape1;
@@ -54,17 +54,23 @@ class TForm2 : public Form {
     const store::ListNameRecord& currentRecord() const { return CurrentRecord; }
     bool listFileOpen() const { return listFile_.isOpen(); }
 
-  protected:
+protected:
     void FormShow() override;
 
-  private:
+private:
     // The list records 1 to ListCount, refused as damage when a slot number lies outside
     // 1..98 or is used twice.
     std::vector<store::ListNameRecord> readListRecords();
-    // Remembers the damage, so that nothing is written to the file from now on, and
-    // returns the error to throw.
     store::StoreError listFileDamaged(int recordNo, const QString& what);
-    void refuseDamagedListFile() const;
+    // FormCreate's work on VDLX.dat; returns the slot whose pair count is to be shown.
+    std::optional<int> readListFileAtStart();
+    // After VDLX.dat was refused or could not be read at start: the menu holds no list, and
+    // every action on the lists refuses with the same message until the program restarts.
+    store::StoreError refuseLists(const QString& why);
+    void refuseWhenListsUnusable() const;
+    // The same, and after damage anywhere in the store: the refusal of every change of a
+    // list (and of the list editor, which makes them).
+    void refuseChanges() const;
     void fillListBox(const std::vector<store::ListNameRecord>& lists);
     void selectItem(int index);  // programmatic: lboxLISTORClick does not run
     void setShowAndTestFromCount(std::optional<int32_t> count);
@@ -72,7 +78,7 @@ class TForm2 : public Form {
     int selectedSlot() const { return lblLISTNR->text().toInt(); }
 
     store::ListFile listFile_;
-    std::optional<store::StoreError> damage_;
+    std::optional<QString> refusal_;
     int ListCount = 0;
     int CurrentPosition = 0;
     store::ListNameRecord CurrentRecord;

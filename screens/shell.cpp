@@ -127,25 +127,30 @@ namespace {
 QWidget* boxParent() {
     return QApplication::activeWindow();
 }
+
+// The texts hold the user's own list names and words: shown as typed, never as markup.
+int runBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
+    QMessageBox box(icon, title, text, buttons, boxParent());
+    box.setTextFormat(Qt::PlainText);
+    if (byDefault != QMessageBox::NoButton) box.setDefaultButton(byDefault);
+    return box.exec();
+}
 }  // namespace
 
 void MessageBoxAsker::message(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QLatin1String(AppTitle), text, QMessageBox::Ok,
-                    boxParent());
-    box.exec();
+    runBox(QMessageBox::NoIcon, QLatin1String(AppTitle), text, QMessageBox::Ok,
+           QMessageBox::NoButton);
 }
 
 bool MessageBoxAsker::confirm(const QString& text) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
-                    QMessageBox::Yes | QMessageBox::No, boxParent());
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return runBox(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void MessageBoxAsker::error(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
-                    boxParent());
-    box.exec();
+    runBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
+           QMessageBox::NoButton);
 }
 
 void SetUpApplication() {

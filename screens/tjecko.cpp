@@ -133,6 +133,22 @@ TForm1::TForm1(Screens& screens)
 }
 
 void TForm1::FormShow() {
+    showFailure_.reset();
+    try {
+        showList();
+    } catch (const std::exception& e) {
+        // The list could not be read whole: nothing may be added to it or changed in it. The
+        // main menu takes the screen back as soon as it has been shown.
+        showFailure_ = QString::fromUtf8(e.what());
+        store::damage::latch(*showFailure_);
+        n_ = 0;
+        setChangeButtons(false);
+        throw;
+    }
+}
+
+void TForm1::showList() {
+    store::damage::refuseIfLatched();
     typing_.ResetTypedWord();
     store_.OpenPairStore();
     shapeC->show();
@@ -188,7 +204,13 @@ void TForm1::FormKeyDown(const glyphs::VirtualKey& key) {
     }
 }
 
+void TForm1::refuseWrites() const {
+    if (showFailure_) throw store::StoreError(*showFailure_);
+    store::damage::refuseIfLatched();
+}
+
 void TForm1::buttSPARAClick() {
+    refuseWrites();
     if (!inputAccepted(QStringLiteral("You have not entered anything!"),
                        QStringLiteral("This list is full -create a new one.")))
         return;
@@ -213,6 +235,7 @@ void TForm1::buttSPARAClick() {
 }
 
 void TForm1::buttSKJUTINClick() {
+    refuseWrites();
     if (!inputAccepted(QStringLiteral("You have not written anything!"),
                        QStringLiteral("The list is full -create a new one")))
         return;
@@ -246,6 +269,7 @@ void TForm1::buttSKJUTINClick() {
 }
 
 void TForm1::buttTABORTClick() {
+    refuseWrites();
     if (ask::Confirm(QStringLiteral("Remove the selected words"))) {
         int t = imgMAIN->SelectedRow();
         // Closes the gap and lowers the count, so that a stop between two writes cannot

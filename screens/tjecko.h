@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include <cstdint>
+#include <optional>
 
 namespace veldim {
 
@@ -44,6 +45,9 @@ public:
     // The screen's state, for the asking side of tests.
     int16_t FocusMode() const { return focusMode_; }
     int pairCount() const { return n_; }
+    // The last showing could not read the list (or the store refused it): the screen writes
+    // nothing, and the main menu takes it back at once.
+    bool showFailed() const { return showFailure_.has_value(); }
     const glyphs::TypingState& typing() const { return typing_; }
 
     void FormShow() override;
@@ -70,6 +74,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showList();
+    // Throws the refusal that stops every change of the list.
+    void refuseWrites() const;
     bool inputIsEmpty() const;
     bool inputAccepted(const QString& nothingTyped, const QString& listFull);
     store::WordPairRecord pairFromInput() const;
@@ -85,6 +92,7 @@ private:
     glyphs::TypingState typing_;
     int16_t focusMode_ = glyphs::FocusBox;
     bool storeCheckEnded_ = false;  // the store check has ended the program
+    std::optional<QString> showFailure_;
     int slot_ = 1;
     int n_ = 0;
     store::PairStore store_;

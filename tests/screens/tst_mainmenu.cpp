@@ -13,6 +13,9 @@
 #include "screens/screens.h"
 #include "screens/tjecko.h"
 
+#include <QMessageBox>
+#include <QTimer>
+
 using namespace veldim;
 using datafiles::IndexEntryAt;
 using datafiles::ListRecordBytes;
@@ -104,6 +107,10 @@ private slots:
     void deleteTheOnlyListThenStartAgain();
     void handOverToShowAndTest_data();
     void handOverToShowAndTest();
+    void enterTwiceFromTheInformationScreenOpensTheEditor_data();
+    void enterTwiceFromTheInformationScreenOpensTheEditor();
+    void boxesShowTheUsersTextAsTyped_data();
+    void boxesShowTheUsersTextAsTyped();
 };
 
 void TestMainMenu::startInEmptyDirectory() {
@@ -371,7 +378,7 @@ void TestMainMenu::selectionIsRememberedAtNextStart() {
     QVERIFY(m->buttLearn->isEnabled() && m->buttTest->isEnabled());
     const QByteArray vdlx = dir.read(QStringLiteral("VDLX.dat"));
     QCOMPARE(vdlx, initial.left(100 * 36) + ListRecordBytes("Second", 2));  // only record 100
-    QCOMPARE(dir.read(QStringLiteral("VDNX.dat")), vdnx);           // only read
+    QCOMPARE(dir.read(QStringLiteral("VDNX.dat")), vdnx);                   // only read
 
     // Info and back: the same list, the same count, and the file stayed open.
     m->BitBtn1->click();
@@ -796,6 +803,92 @@ void TestMainMenu::handOverToShowAndTest() {
     QVERIFY(m->listFileOpen());
     QCOMPARE(m->lboxLISTOR->currentRow(), 1);
     VERIFY_ASKER(asker);
+}
+
+void TestMainMenu::enterTwiceFromTheInformationScreenOpensTheEditor_data() {
+    QTest::addColumn<bool>("pairs");
+    // Test enabled: the focus used to land there; Test disabled: on Change listname.
+    QTest::newRow("a list with pairs") << true;
+    QTest::newRow("first start") << false;
+}
+
+void TestMainMenu::enterTwiceFromTheInformationScreenOpensTheEditor() {
+    QFETCH(bool, pairs);
+    WorkDir dir;
+    if (pairs) writeStore(dir, threeLists, 3);
+    ScriptedAsker asker;
+    auto s = CreateScreens();
+    QCOMPARE(s->form2->buttTest->isEnabled(), pairs);
+    s->form5->show();  // as the program starts
+    // Keys go where the window system sends them: to the focused control of the active
+    // window.
+    auto enter = [](QWidget* window) {
+        QVERIFY(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    enter(s->form5);
+    QVERIFY(s->form2->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == s->form2; }));
+    QCOMPARE(QApplication::focusWidget(), s->form2->buttSave);
+    enter(s->form2);
+    QVERIFY(s->form1->isVisible());
+    QVERIFY(!s->form4->isVisible());
+    QCOMPARE(s->form1->Label1->text(),
+             pairs ? QStringLiteral("Third") : QStringLiteral("First list"));
+    VERIFY_ASKER(asker);
+}
+
+void TestMainMenu::boxesShowTheUsersTextAsTyped_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("rename question") << "confirm"
+                                     << "<b>bold</b> & Co";
+    QTest::newRow("name that cannot be stored")
+        << "message" << QString::fromUtf8("<i>Слова</i> &&");
+    QTest::newRow("damaged list file") << "error"
+                                       << "<u>Lists</u> & <br>more";
+}
+
+void TestMainMenu::boxesShowTheUsersTextAsTyped() {
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+    WorkDir dir;
+    writeStore(dir,
+               {{box == QLatin1String("error") ? name.toLatin1() : QByteArray("Old"),
+                 box == QLatin1String("error") ? 0 : 1, 0}},
+               1);
+    // The real boxes. Each is read while it is open, then answered No or OK.
+    MessageBoxAsker boxes;
+    ask::setAsker(&boxes);
+    QString shown;
+    Qt::TextFormat format = Qt::RichText;
+    std::function<void()> readBox = [&] {
+        auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!open) {
+            QTimer::singleShot(10, readBox);
+            return;
+        }
+        if (auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shown = label->text();
+            format = label->textFormat();
+        }
+        open->done(QMessageBox::No);
+    };
+    QTimer::singleShot(0, readBox);
+    auto s = CreateScreens();
+    if (box != QLatin1String("error")) {
+        showMenu(*s);
+        s->form2->edtLISTOR->setText(name);
+        s->form2->buttRENAME->click();
+    }
+    ask::setAsker(nullptr);
+
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(shown.contains(name), qPrintable(shown));
+    if (box == QLatin1String("confirm"))
+        QCOMPARE(shown, QStringLiteral("Rename the list: Old as: ") + name);
+    QCOMPARE(recordAt(dir.read(QStringLiteral("VDLX.dat")), 1).at(0),
+             char(box == QLatin1String("error") ? name.size() : 3));  // answered No
 }
 
 VELDIM_TEST_MAIN(TestMainMenu)
