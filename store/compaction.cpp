@@ -145,6 +145,7 @@ void PairStore::CompactPairFile() {
     j.pairBytesBefore = pairBytes;
     j.pairBytesAfter = copied.size();
     j.pairCrc = journal::crc32(copied.constData(), copied.size());
+    j.fileCrc[journal::IndexFileId] = journal::crc32(index.constData(), index.size());
     j.ranges = journal::differences(journal::IndexFileId, index, renumbered);
     try {
         RecordFile fresh(tempPairs, PairRecordSize, pairsName());

@@ -155,7 +155,8 @@ RecordFile::~RecordFile() {
 
 void RecordFile::fail(const QString& what, int err) const {
     throw StoreError(QStringLiteral("%1 could not be %2 in %3: %4.")
-                         .arg(shown_, what, workingDirectory(), systemReason(err)));
+                         .arg(shown_, purpose_.isEmpty() ? what : purpose_, workingDirectory(),
+                              systemReason(err)));
 }
 
 void RecordFile::openWith(int flags, bool creating) {
@@ -264,22 +265,22 @@ void RecordFile::writeAt(qint64 pos, const char* data, qint64 len, qint64 record
         if (put > 0) log(disklog::Op::Write, handle_, {}, {}, pos, QByteArray(data, int(put)));
         injected = -injected;
     }
-    if (injected != 0)
-        throw recordError(shown_, recordNo,
-                          QStringLiteral("could not be written in %1: %2.")
-                              .arg(workingDirectory(), systemReason(injected)));
+    if (injected != 0) failWrite(recordNo, injected);
     while (put < len) {
         const ssize_t n = ::pwrite(fd_, data + put, size_t(len - put), off_t(pos + put));
         if (n < 0 && errno == EINTR) continue;
         // A write that stops short with no error is a full disk as well.
-        const int err = n < 0 ? errno : ENOSPC;
-        if (n <= 0)
-            throw recordError(shown_, recordNo,
-                              QStringLiteral("could not be written in %1: %2.")
-                                  .arg(workingDirectory(), systemReason(err)));
+        if (n <= 0) failWrite(recordNo, n < 0 ? errno : ENOSPC);
         log(disklog::Op::Write, handle_, {}, {}, pos + put, QByteArray(data + put, int(n)));
         put += n;
     }
+}
+
+void RecordFile::failWrite(qint64 recordNo, int err) const {
+    if (!purpose_.isEmpty()) fail(purpose_, err);
+    throw recordError(shown_, recordNo,
+                      QStringLiteral("could not be written in %1: %2.")
+                          .arg(workingDirectory(), systemReason(err)));
 }
 
 QByteArray RecordFile::readRecord(qint64 recordNo) {

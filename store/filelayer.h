@@ -31,6 +31,9 @@ public:
 
     // The name messages use.
     const QString& fileName() const { return shown_; }
+    // For a temporary that carries a change of the shown file: every failure then says
+    // "<shown> could not be <verb> in <directory>: <why>."
+    void setPurpose(const QString& verb) { purpose_ = verb; }
     const QString& path() const { return name_; }
     int recordSize() const { return recordSize_; }
 
@@ -62,9 +65,11 @@ private:
     void readAt(qint64 pos, char* data, qint64 len, qint64 recordNo);
     void writeAt(qint64 pos, const char* data, qint64 len, qint64 recordNo);
     [[noreturn]] void fail(const QString& what, int err) const;
+    [[noreturn]] void failWrite(qint64 recordNo, int err) const;
 
     QString name_;
     QString shown_;
+    QString purpose_;
     int recordSize_;
     int fd_ = -1;
     int handle_ = 0;  // for the disk log

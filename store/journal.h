@@ -37,6 +37,10 @@ struct Journal {
     qint64 pairBytesBefore = 0;
     qint64 pairBytesAfter = 0;
     uint32_t pairCrc = 0;
+    // The checksum of VDLX.dat and of VDNX.dat as they were before (their fixed sizes), for
+    // a file the ranges touch: the change belongs only to that file, not to one that
+    // differs elsewhere.
+    uint32_t fileCrc[2] = {0, 0};
     QList<Range> ranges;
 };
 

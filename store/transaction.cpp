@@ -17,7 +17,7 @@ namespace journal {
 namespace {
 
 const char Magic[8] = {'V', 'D', 'J', 'R', 'N', 'L', '0', '1'};
-constexpr int HeaderBytes = 44;
+constexpr int HeaderBytes = 52;
 constexpr qint64 MaxJournalBytes = 4 << 20;
 
 void put32(QByteArray& b, uint32_t v) {
@@ -62,6 +62,8 @@ QByteArray encode(const Journal& j) {
     put64(b, j.pairBytesBefore);
     put64(b, j.pairBytesAfter);
     put32(b, j.pairCrc);
+    put32(b, j.fileCrc[0]);
+    put32(b, j.fileCrc[1]);
     put32(b, uint32_t(j.ranges.size()));
     for (const Range& r : j.ranges) {
         put32(b, r.file);
@@ -84,7 +86,9 @@ std::optional<Journal> decode(const QByteArray& b) {
     j.pairBytesBefore = get64(b, 20);
     j.pairBytesAfter = get64(b, 28);
     j.pairCrc = get32(b, 36);
-    const uint32_t count = get32(b, 40);
+    j.fileCrc[0] = get32(b, 40);
+    j.fileCrc[1] = get32(b, 44);
+    const uint32_t count = get32(b, 48);
     qint64 at = HeaderBytes;
     for (uint32_t i = 0; i < count; ++i) {
         if (at + 12 > b.size()) return std::nullopt;
@@ -107,6 +111,7 @@ std::optional<Journal> decode(const QByteArray& b) {
 
 void write(const Journal& j, const QString& shownName) {
     RecordFile f(QLatin1String(Name), 1, shownName);
+    f.setPurpose(QStringLiteral("changed"));
     f.create();
     f.writeAll(encode(j));
     f.sync();
@@ -265,6 +270,7 @@ QString rangesMismatch(const Journal& j, QByteArray images[2]) {
             return QStringLiteral("%1 holds only %2 bytes").arg(nameOf(file)).arg(size);
         images[file] = f.readAll(fixedSizeOf(file));
     }
+    QByteArray beforeImages[2] = {images[0], images[1]};
     for (const Range& r : j.ranges) {
         const QByteArray& now = images[r.file];
         if (r.offset + r.after.size() > now.size())
@@ -276,7 +282,12 @@ QString rangesMismatch(const Journal& j, QByteArray images[2]) {
                     .arg(nameOf(r.file))
                     .arg(r.offset + i);
         }
+        beforeImages[r.file].replace(r.offset, r.before.size(), r.before);
     }
+    for (uint32_t file : {uint32_t(journal::ListFileId), uint32_t(journal::IndexFileId)})
+        if (!images[file].isEmpty() && journal::crc32(beforeImages[file].constData(),
+                                                      beforeImages[file].size()) != j.fileCrc[file])
+            return QStringLiteral("%1 differs from the file it changed").arg(nameOf(file));
     return QString();
 }
 
@@ -541,10 +552,11 @@ namespace {
 
 // The staged records of one file as ranges of neighbouring bytes, each with what the file
 // holds there now; ranges that change nothing are left out.
-QList<Range> stagedRanges(uint32_t file, const QMap<qint64, QByteArray>& staged) {
+QList<Range> stagedRanges(uint32_t file, const QMap<qint64, QByteArray>& staged, uint32_t& crc) {
     QList<Range> ranges;
     if (staged.isEmpty()) return ranges;
     const QByteArray now = readFixed(file);
+    crc = journal::crc32(now.constData(), now.size());
     for (auto it = staged.begin(); it != staged.end(); ++it) {
         if (!ranges.isEmpty() && ranges.last().offset + ranges.last().after.size() == it.key())
             ranges.last().after += it.value();
@@ -571,19 +583,28 @@ void Transaction::commit() {
     if (!index_.isEmpty() && !fileExists(QLatin1String(IndexFileName)))
         detail::createFileWhole(QLatin1String(IndexFileName), QLatin1String(indexfile::TempName),
                                 QByteArray(IndexFileBytes, '\0'));
-    const QList<Range> ranges =
-        stagedRanges(journal::ListFileId, list_) + stagedRanges(journal::IndexFileId, index_);
+    uint32_t fileCrc[2] = {0, 0};
+    const QList<Range> ranges = stagedRanges(journal::ListFileId, list_, fileCrc[0]) +
+                                stagedRanges(journal::IndexFileId, index_, fileCrc[1]);
 
     // 1. The new pairs, beyond every record an entry refers to, durable before any entry
     // can refer to them.
     qint64 pairBytes = pairBase_ >= 0 ? pairBase_ : wholePairBytes();
+    RecordFile pairs(QLatin1String(PairFileName), PairRecordSize);
+    qint64 size = 0;
+    // Until the journal is durable the change has not happened: the pairs go again.
+    const auto undoAppend = [&] {
+        try {
+            if (pairs.isOpen()) pairs.truncate(size);
+        } catch (const StoreError&) {
+        }
+    };
     if (!appended_.isEmpty()) {
-        RecordFile pairs(QLatin1String(PairFileName), PairRecordSize);
         if (fileExists(pairs.path()))
             pairs.open();
         else
             pairs.create();
-        const qint64 size = pairs.byteSize();
+        size = pairs.byteSize();
         if (size - size % PairRecordSize != pairBase_)
             throw StoreError(QStringLiteral("VDBU.dat in %1 changed while word pairs were being "
                                             "added to it. Nothing was written.")
@@ -592,10 +613,7 @@ void Transaction::commit() {
             pairs.writeBytes(pairBase_, appended_.constData(), appended_.size());
             pairs.sync();
         } catch (const StoreError&) {
-            try {
-                pairs.truncate(size);
-            } catch (const StoreError&) {
-            }
+            undoAppend();
             throw;
         }
     }
@@ -605,8 +623,20 @@ void Transaction::commit() {
     const Range& first = ranges.first();
     if (ranges.size() == 1 && first.offset / 512 == (first.offset + first.after.size() - 1) / 512) {
         RecordFile f(nameOf(first.file), 1);
-        f.open();
-        f.writeBytes(first.offset, first.after.constData(), first.after.size());
+        try {
+            f.open();
+            f.writeBytes(first.offset, first.after.constData(), first.after.size());
+        } catch (const StoreError&) {
+            // A write cut short may have changed part of the range: put it back.
+            try {
+                if (f.isOpen())
+                    f.writeBytes(first.offset, first.before.constData(), first.before.size());
+            } catch (const StoreError&) {
+            }
+            undoAppend();
+            throw;
+        }
+        // Written whole: a failing sync leaves the change in place, and says so.
         f.sync();
         return;
     }
@@ -617,6 +647,8 @@ void Transaction::commit() {
     j.pairBytesBefore = pairBytes;
     j.pairBytesAfter = pairBytes + appended_.size();
     j.pairCrc = journal::crc32(appended_.constData(), appended_.size());
+    j.fileCrc[0] = fileCrc[0];
+    j.fileCrc[1] = fileCrc[1];
     j.ranges = ranges;
     const QString shown = nameOf(first.file);
     try {
@@ -627,6 +659,7 @@ void Transaction::commit() {
             removeFile(QLatin1String(journal::Name), shown);
         } catch (const StoreError&) {
         }
+        undoAppend();
         throw;
     }
     // 4. In place, then the journal goes; its deletion is made durable by the next write.
