@@ -10,6 +10,13 @@
 #include <QPalette>
 #include <QScrollBar>
 
+#include <cstring>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
+
 namespace glyphs {
 
 ListScrollBox::ListScrollBox(QWidget* parent, const char* name, QRect geometry, bool tracking)
@@ -100,12 +107,56 @@ ListCanvas::ListCanvas(ListScrollBox* box, const char* name, const ListCanvasPar
 
 ListCanvas::~ListCanvas() = default;
 
-QImage& ListCanvas::picture() {
-    if (picture_.isNull()) {
-        picture_ = QImage(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
-        picture_.fill(Qt::white);
+namespace {
+
+constexpr qsizetype PictureLine = qsizetype(CanvasWidth) * 4;
+constexpr size_t PictureBytes = size_t(PictureLine) * CanvasHeight;
+
+#ifdef Q_OS_UNIX
+void unmapPicture(void* pixels) {
+    munmap(pixels, PictureBytes);
+}
+#endif
+
+// A white canvas picture. Its 8 MB are mapped from the system for it alone, so that giving
+// the picture back returns them at once; the heap would keep them after the first few.
+QImage MakeWhitePicture() {
+#ifdef Q_OS_UNIX
+    void* pixels =
+        mmap(nullptr, PictureBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels != MAP_FAILED) {
+        std::memset(pixels, 0xFF, PictureBytes);  // every RGB32 pixel 0xFFFFFFFF: white
+        return QImage(static_cast<uchar*>(pixels), CanvasWidth, CanvasHeight, PictureLine,
+                      QImage::Format_RGB32, unmapPicture, pixels);
     }
+#endif
+    QImage picture(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    return picture;
+}
+
+QImage& Spare() {
+    static QImage spare;
+    return spare;
+}
+
+}  // namespace
+
+QImage& ListCanvas::picture() {
+    if (picture_.isNull()) picture_ = Spare().isNull() ? MakeWhitePicture() : std::exchange(Spare(), QImage());
     return picture_;
+}
+
+void ListCanvas::PrepareSparePicture() {
+    if (Spare().isNull()) Spare() = MakeWhitePicture();
+}
+
+void ListCanvas::DropSparePicture() {
+    Spare() = QImage();
+}
+
+bool ListCanvas::hasSparePicture() {
+    return !Spare().isNull();
 }
 
 void ListCanvas::ClearListCanvas() {
@@ -176,8 +227,11 @@ void ListCanvas::writeText(int x, int y, const QString& text) {
 // are 50 rectangles), merged again at every mark and every paint.
 void ListCanvas::updateInView(const QRect& r) {
     const QWidget* view = parentWidget();
-    const QRect part = view ? r & QRect(-pos(), view->size()) : r;
-    if (!part.isEmpty()) update(part);
+    const QRect inView = view ? QRect(-pos(), view->size()) : rect();
+    const QRect part = r & inView;
+    if (part.isEmpty() || wholeViewMarked_.contains(part)) return;
+    update(part);
+    if (part == inView) wholeViewMarked_ = part;
 }
 
 void ListCanvas::ScrollRowIntoView(int k, int topMargin) {
@@ -218,6 +272,7 @@ void ListCanvas::SelectRowAtPoint(int y, int n) {
 }
 
 void ListCanvas::paintEvent(QPaintEvent* e) {
+    wholeViewMarked_ = QRect();
     QPainter p(this);
     for (const QRect& r : e->region()) {
         if (picture_.isNull())

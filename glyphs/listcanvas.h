@@ -87,10 +87,17 @@ public:
     ListScrollBox* scrollBox() const { return box_; }
     bool hasPicture() const { return !picture_.isNull(); }
     QImage& picture();  // makes the picture on first use
-    // Gives the picture's memory back while the screen is hidden. Every screen clears its
-    // canvas before it draws again when it is shown, so nothing of it could be seen again;
-    // the next use makes a white picture.
+    // Gives the picture's memory back to the system while the screen is hidden. Every
+    // screen clears its canvas before it draws again when it is shown, so nothing of it
+    // could be seen again; the next use makes a white picture.
     void ReleasePicture() { picture_ = QImage(); }
+
+    // One white picture made ahead, while the user looks at the screen from which a list
+    // screen is opened: the next canvas that needs a picture takes it instead of making
+    // one. Dropped again when no list screen can come next.
+    static void PrepareSparePicture();
+    static void DropSparePicture();
+    static bool hasSparePicture();
 
     // Paints the whole picture white; range, position and SelectedRow stay.
     void ClearListCanvas();
@@ -141,6 +148,9 @@ private:
     ListScrollBox* box_;
     ListCanvasParams params_;
     QImage picture_;
+    // The part of the view marked for repainting as a whole since the last paint: a row
+    // drawn inside it is painted with it and needs no mark of its own.
+    QRect wholeViewMarked_;
     std::unique_ptr<PictureText> text_;  // set up at the first text written
     int16_t selectedRow_ = 0;
 };

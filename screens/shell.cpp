@@ -2,6 +2,7 @@
 
 #include "glyphs/fonts.h"
 #include "screens/Unit5.h"
+#include "screens/prepare.h"
 #include "screens/screens.h"
 
 #include <QCloseEvent>
@@ -9,6 +10,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <exception>
 
@@ -62,6 +64,7 @@ void Form::CloseBox() {
 void Form::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (e->spontaneous()) return;
+    paintedSinceShown_ = false;
     ask::guarded([this] { FormShow(); });
     // Centred on the desktop the first time it is shown, now that the frame is known;
     // SwitchScreen places it after that.
@@ -69,6 +72,16 @@ void Form::showEvent(QShowEvent* e) {
         shownBefore_ = true;
         centre();
     }
+}
+
+// The first paint after the screen was shown: what the next screens need is prepared
+// shortly after it, while the user reads this one. Not at once: the window system's
+// own repaints of a new window (activation, focus) come within a few milliseconds.
+void Form::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    if (paintedSinceShown_) return;
+    paintedSinceShown_ = true;
+    QTimer::singleShot(PrepareDelayMs, this, [this] { PrepareAfterPaint(this); });
 }
 
 void Form::hideEvent(QHideEvent* e) {

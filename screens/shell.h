@@ -55,6 +55,7 @@ protected:
 
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -62,6 +63,7 @@ private:
 
     Screens& screens_;
     bool shownBefore_ = false;
+    bool paintedSinceShown_ = false;
     bool keyPreview_ = false;
     QPushButton* defaultButton_ = nullptr;
 };

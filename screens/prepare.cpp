@@ -1,0 +1,54 @@
+#include "screens/prepare.h"
+
+#include "glyphs/inputbox.h"
+#include "glyphs/listcanvas.h"
+#include "screens/Unit3.h"
+#include "screens/Unit4.h"
+#include "screens/Unit5.h"
+#include "screens/main.h"
+#include "screens/screens.h"
+#include "screens/tjecko.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace veldim {
+namespace {
+
+// Paints every screen that has not been shown yet once into a picture nobody sees: its
+// controls are polished, its pictures decoded and its fonts loaded now rather than when
+// the user opens it. Then writes every printable letter once as the list canvases write
+// their texts, so that the first list drawn finds its letters rendered.
+void WarmUpScreens(Screens& s) {
+    s.form1->atlas();
+    for (Form* f : {static_cast<Form*>(s.form2), static_cast<Form*>(s.form1),
+                    static_cast<Form*>(s.form3), static_cast<Form*>(s.form4)}) {
+        if (f->isVisible()) continue;
+        QImage scratch(f->size(), QImage::Format_RGB32);
+        f->render(&scratch);
+    }
+    QString letters;
+    for (int c = 0x20; c < 0x7F; ++c) letters += QChar(c);
+    QImage scratch(letters.size() * 16 + 16, 40, QImage::Format_RGB32);
+    glyphs::PictureText().write(scratch, 0, 0, letters);
+}
+
+}  // namespace
+
+void PrepareAfterPaint(Form* shown) {
+    Screens& s = shown->screens();
+    if (shown == s.form5) {
+        // From here only the main menu can come next, which draws no list.
+        glyphs::ListCanvas::DropSparePicture();
+        static bool warmedUp = false;
+        if (!warmedUp) {
+            warmedUp = true;
+            WarmUpScreens(s);
+        }
+    } else if (shown == s.form2) {
+        // The list editor, show or test screen may come next: each needs a white canvas.
+        glyphs::ListCanvas::PrepareSparePicture();
+    }
+}
+
+}  // namespace veldim
