@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# What the install puts on a desktop, checked as a desktop and a software centre read it:
+# the build is installed (stripped) into a scratch directory, once under /usr and once
+# under another prefix; the menu entry passes desktop-file-validate and runs the launcher
+# by its installed path; the AppStream metainfo passes appstreamcli (offline, strict) and
+# names screenshots of the sizes the committed pictures have; the icon is there in every
+# hicolor size; the installed programs carry no debug information.
+# Usage: validate.sh <veldim binary> <artifact dir>
+set -euo pipefail
+bin="$1"
+TEST_NAME=validate
+. "$(dirname "$0")/lib.sh"
+require_tools desktop-file-validate appstreamcli identify readelf
+fail() { echo "FAIL: $*"; exit 1; }
+build=$(cd "$(dirname "$bin")" && pwd)
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+
+check_install() {  # check_install <prefix>
+  local prefix=$1 root="$top/root${1//\//-}"
+  DESTDIR="$root" cmake --install "$build" --prefix "$prefix" --strip >"$top/install.log" 2>&1 ||
+    { cat "$top/install.log"; fail "cmake --install --prefix $prefix failed"; }
+  local share="$root$prefix/share" entry="$root$prefix/share/applications/veldim.desktop"
+  [ -f "$entry" ] || fail "$prefix: no menu entry installed"
+  desktop-file-validate "$entry" || fail "$prefix: desktop-file-validate rejects the menu entry"
+  local exec
+  exec=$(sed -n 's/^Exec=//p' "$entry")
+  [ "$exec" = "$prefix/bin/veldim-launch" ] ||
+    fail "$prefix: the menu entry runs \"$exec\", not $prefix/bin/veldim-launch"
+  [ -x "$root$exec" ] || fail "$prefix: the menu entry's $exec is not installed"
+
+  local size got
+  for size in 16 22 24 32 48 64 128 256; do
+    got=$(identify -format '%wx%h' "$share/icons/hicolor/${size}x$size/apps/veldim.png" 2>/dev/null) ||
+      fail "$prefix: no ${size}x$size icon"
+    [ "$got" = "${size}x$size" ] || fail "$prefix: the ${size}x$size icon is $got"
+  done
+  grep -q '<svg' "$share/icons/hicolor/scalable/apps/veldim.svg" 2>/dev/null ||
+    fail "$prefix: no scalable icon"
+
+  local metainfo
+  metainfo=$(ls "$share"/metainfo/*.metainfo.xml 2>/dev/null | head -n 1)
+  [ -n "$metainfo" ] || fail "$prefix: no AppStream metainfo installed"
+  appstreamcli validate --no-net --strict --pedantic "$metainfo" ||
+    fail "$prefix: appstreamcli rejects $(basename "$metainfo")"
+  appstreamcli validate-tree --no-net "$root$prefix" >"$top/tree.log" 2>&1 ||
+    { cat "$top/tree.log"; fail "$prefix: appstreamcli validate-tree rejects the installed tree"; }
+
+  local program
+  for program in veldim veldim-lists; do
+    [ -x "$root$prefix/bin/$program" ] || fail "$prefix: $program is not installed"
+    readelf -S "$root$prefix/bin/$program" | grep -q -E '\.debug_|\.symtab' &&
+      fail "$prefix: the installed $program keeps debug information or symbols"
+  done
+  [ -f "$share/doc/veldim/copyright" ] || fail "$prefix: no copyright file"
+  echo "validate: $prefix: menu entry, metainfo, icons and stripped programs as they should be"
+}
+
+check_install /usr
+check_install /opt/veldim
+
+# The screenshots the metainfo names are the README's pictures, at their true sizes.
+metainfo=$(ls "$top/root-usr/usr/share/metainfo/"*.metainfo.xml | head -n 1)
+python3 - "$metainfo" "$source_dir/docs" <<'EOF'
+import os, re, subprocess, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+shots = re.findall(r'<image type="source" width="(\d+)" height="(\d+)">[^<]*/([^/<]+\.png)</image>', text)
+if not shots:
+    sys.exit("FAIL: the metainfo names no screenshots")
+for w, h, name in shots:
+    path = os.path.join(sys.argv[2], name)
+    if not os.path.exists(path):
+        sys.exit(f"FAIL: the metainfo names {name}, which docs/ does not have")
+    got = subprocess.run(["identify", "-format", "%wx%h", path], capture_output=True, text=True).stdout
+    if got != f"{w}x{h}":
+        sys.exit(f"FAIL: docs/{name} is {got}, the metainfo says {w}x{h}")
+print(f"validate: {len(shots)} screenshots named, each at its true size")
+EOF
