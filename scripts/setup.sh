@@ -7,8 +7,12 @@ set -euo pipefail
 need=(cmake g++ make qt6-base-dev)
 if [ "${1:-build}" = test ]; then
   # Xvfb and xdotool drive the real program in the system tests; ImageMagick takes
-  # screenshots; setxkbmap switches keyboard layouts; Google Benchmark for benchmarks.
-  need+=(xvfb xauth xdotool imagemagick x11-xkb-utils x11-utils libbenchmark-dev desktop-file-utils appstream dpkg-dev file weston qt6-wayland)
+  # screenshots; setxkbmap switches keyboard layouts; Google Benchmark for benchmarks;
+  # XTEST and DAMAGE for the latency benchmark; clang and libFuzzer for the fuzz run;
+  # clang-format for the format check; the validators and dpkg-dev for the package.
+  need+=(xvfb xauth xdotool imagemagick x11-xkb-utils x11-utils libbenchmark-dev
+         libxtst-dev libxdamage-dev clang-14 libclang-rt-14-dev clang-format
+         desktop-file-utils appstream dpkg-dev file weston qt6-wayland)
 fi
 
 missing=()
