@@ -171,6 +171,13 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
                           const QString& separatorName, QList<Problem> problems) {
     ReadResult result;
     result.problems = problems;
+    if (options.russianColumn > 2) {
+        result.problems.append(
+            {0, QStringLiteral("the Russian words cannot be in column %1: the file has two "
+                               "columns (--russian-column takes 1 or 2 here)")
+                    .arg(options.russianColumn)});
+        return result;
+    }
 
     // The Russian column is the one whose words have Russian letters.
     int cyr[2] = {0, 0};
@@ -685,6 +692,26 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
         return result;
     }
     int native = options.nativeIdentifier;
+    if (!options.nativeLocale.isEmpty()) {
+        const QString wanted = options.nativeLocale.trimmed().toLower();
+        for (const Identifier& id : identifiers) {
+            const QString l = id.locale.trimmed().toLower();
+            // KWordQuiz writes the language's name as its locale.
+            if (id.id != russian && (l == wanted || l.startsWith(wanted + QLatin1Char('_')) ||
+                                     l.startsWith(wanted + QLatin1Char('-')) ||
+                                     id.name.trimmed().toLower() == wanted)) {
+                native = id.id;
+                break;
+            }
+        }
+        if (native < 0) {
+            result.problems.append(
+                {0, QStringLiteral("no language of the file other than the Russian one has the "
+                                   "locale \"%1\"")
+                        .arg(options.nativeLocale)});
+            return result;
+        }
+    }
     if (native >= 0) {
         bool known = false;
         for (const Identifier& id : identifiers) known = known || id.id == native;

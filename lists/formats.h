@@ -40,6 +40,7 @@ struct TextList {
 struct ReadOptions {
     int russianColumn = 0;      // 1 or 2 (TSV, CSV) or a column of an Anki file; 0: by letters
     int nativeIdentifier = -1;  // KVTML: the identifier id of the native side; -1: the first other
+    QString nativeLocale;  // KVTML: or the locale (or name) of the native side; "en" finds "en_GB"
 };
 
 struct ReadResult {

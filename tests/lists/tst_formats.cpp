@@ -112,6 +112,32 @@ private slots:
         QCOMPARE(describe(plan), lists);
     }
 
+    // The native side of a file of three languages: the first that is not Russian, or the
+    // one named by its identifier, its locale or (as KWordQuiz writes it) its name.
+    void chosenNativeSide_data() {
+        QTest::addColumn<int>("identifier");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("the first other") << -1 << QString() << "rot";
+        QTest::newRow("--native 2") << 2 << QString() << "red";
+        QTest::newRow("--native-locale en") << -1 << "en"
+                                            << "red";
+        QTest::newRow("--native-locale by the name") << -1 << "german"
+                                                     << "rot";
+    }
+    void chosenNativeSide() {
+        QFETCH(int, identifier);
+        QFETCH(QString, locale);
+        QFETCH(QString, first);
+        ReadOptions options;
+        options.nativeIdentifier = identifier;
+        options.nativeLocale = locale;
+        const ReadResult read = readFile(Format::Kvtml, fixture("parley.kvtml"), options);
+        QVERIFY(read.problems.isEmpty());
+        QCOMPARE(read.lists.first().pairs.first().native, first);
+        QCOMPARE(read.lists.first().pairs.first().russian, QStringLiteral("красный"));
+    }
+
     // What is written reads back as the same lists, in the same order, in each format.
     void writtenFilesReadBack_data() {
         QTest::addColumn<int>("format");

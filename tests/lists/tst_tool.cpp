@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Tool = QStringLiteral(VELDIM_BINARY_DIR "/veldim-lists");
@@ -52,6 +54,10 @@ void writeFile(const QString& name, const QByteArray& bytes) {
 QByteArray readFile(const QString& name) {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray dataFile(const char* name) {
+    return readFile(QStringLiteral(VELDIM_SOURCE_DIR "/tests/lists/data/") + QLatin1String(name));
 }
 
 store::WordPairRecord pair(const QString& native, const QString& russian) {
@@ -138,12 +144,28 @@ private slots:
     }
 
     // A stop at any write of an import, then the next opening of the store: either none of
-    // the import is there or all of it, and every pair stored before is still there.
+    // the import is there or all of it, and every pair stored before is still there. New
+    // lists, and pairs added at the end of a list (--append-to).
+    void importStoppedAtEveryWrite_data() {
+        QTest::addColumn<bool>("append");
+        QTest::newRow("new lists") << false;
+        QTest::newRow("pairs added to a list") << true;
+    }
     void importStoppedAtEveryWrite() {
+        QFETCH(bool, append);
         const QList<store::listops::NewList> imported = {
             {QStringLiteral("New one"), {pair("sun", "солнце"), pair("moon", "луна")}},
             {QStringLiteral("New two"), {}},
             {QStringLiteral("New three"), {pair("star", "звезда")}}};
+        const QList<store::WordPairRecord> appended = {pair("to go", "идти"),
+                                                       pair("to see", "видеть")};
+        // Added to "Verbs", which took slot 1 after "Food" was deleted from it.
+        auto importIt = [&] {
+            if (append)
+                store::listops::AppendPairs(1, appended);
+            else
+                store::listops::AddLists(imported);
+        };
         QStringList before, after;
         for (int okWrites = 0;; ++okWrites) {
             WorkDir dir;
@@ -155,7 +177,7 @@ private slots:
             store::faultinjection::arm(store::faultinjection::Mode::Kill, okWrites);
             bool stopped = false;
             try {
-                store::listops::AddLists(imported);
+                importIt();
             } catch (const store::faultinjection::SimulatedKill&) {
                 stopped = true;
             }
@@ -169,7 +191,7 @@ private slots:
                 // The whole import, as it is when nothing stops it.
                 WorkDir reference;
                 store::listops::AddLists({{QStringLiteral("Verbs"), {pair("to be", "быть")}}});
-                store::listops::AddLists(imported);
+                importIt();
                 after = contents();
             }
             store::RecoverStore();
@@ -262,6 +284,12 @@ private slots:
             << "w.tsv" << QByteArray("w\tслово\n").repeated(98)
             << QStringList{"--append-to", "Food"}
             << "w.tsv:98: the list it is added to would hold more than 99 word pairs";
+        QTest::newRow("--russian-column past the two columns")
+            << "w.tsv" << QByteArray("cat\tкот\n") << QStringList{"--russian-column", "3"}
+            << "w.tsv: the Russian words cannot be in column 3: the file has two columns";
+        QTest::newRow("--native-locale no language of the file has")
+            << "w.kvtml" << dataFile("kwordquiz.kvtml") << QStringList{"--native-locale", "de"}
+            << "w.kvtml: no language of the file other than the Russian one has the locale \"de\"";
         QTest::newRow("--name for a file of two lists")
             << "w.tsv" << QByteArray("#list:A\na\tа\n#list:B\nb\tб\n") << QStringList{"--name", "X"}
             << "w.tsv: holds 2 lists; --name names the list of a file that holds one";
@@ -353,6 +381,31 @@ private slots:
             QCOMPARE(r.status, 0);
             QCOMPARE(r.out.toUtf8(), readFile(sources.filePath(files[i])));
         }
+    }
+
+    // Export to a pipe writes into the pipe, which stays a pipe (a file renamed over it
+    // would replace it; as root, over /dev/full too); a write that fails is an error.
+    void exportToPipeAndFullDevice() {
+        WorkDir dir;
+        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        QVERIFY(::mkfifo("pipe", 0600) == 0);
+        QProcess reader;
+        reader.start(QStringLiteral("cat"), {QStringLiteral("pipe")});
+        QVERIFY(reader.waitForStarted());
+        const Run r =
+            tool({QStringLiteral("export"), QStringLiteral("-o"), QStringLiteral("pipe")});
+        QCOMPARE(r.status, 0);
+        if (!reader.waitForFinished(10000)) reader.kill();
+        QCOMPARE(reader.readAllStandardOutput(), QByteArray("#list:Food\nbread\tхлеб\n"));
+        struct stat st;
+        QVERIFY(::stat("pipe", &st) == 0 && S_ISFIFO(st.st_mode));
+
+        QProcess full;
+        full.setStandardOutputFile(QStringLiteral("/dev/full"));
+        full.start(Tool, {QStringLiteral("export")});
+        QVERIFY(full.waitForFinished(60000));
+        QCOMPARE(full.exitCode(), 1);
+        QVERIFY(full.readAllStandardError().contains("could not be written to standard output"));
     }
 
     // -C names the store; the user's files are still read and written where the command

@@ -18,7 +18,9 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #ifndef Q_OS_WIN
@@ -129,7 +131,11 @@ QList<Command> commands() {
           QCommandLineOption(QStringLiteral("native"),
                              QStringLiteral("KVTML: the identifier id of the native words (the "
                                             "first one that is not Russian otherwise)."),
-                             QStringLiteral("N"))},
+                             QStringLiteral("N")),
+          QCommandLineOption(QStringLiteral("native-locale"),
+                             QStringLiteral("KVTML: the native words are those of the language "
+                                            "with this locale (en also finds en_GB) or name."),
+                             QStringLiteral("locale"))},
          1,
          1,
          true},
@@ -156,15 +162,16 @@ store::listops::ListInfo resolveList(const QList<store::listops::ListInfo>& list
                                      const QString& spec) {
     bool number = false;
     const int slot = spec.toInt(&number);
-    if (number) {
+    if (number)
         for (const auto& l : lists)
             if (l.slot == slot) return l;
-        throw Failure{
-            QStringLiteral("No list is in slot %1 (see: %2 list).").arg(slot).arg(Program)};
-    }
+    // A number that is no slot may still be a list's name ("2024").
     QList<store::listops::ListInfo> found;
     for (const auto& l : lists)
         if (l.name == spec) found.append(l);
+    if (found.isEmpty() && number)
+        throw Failure{
+            QStringLiteral("No list is in slot %1 (see: %2 list).").arg(slot).arg(Program)};
     if (found.isEmpty())
         throw Failure{QStringLiteral("No list is named \"%1\" (see: %2 list).").arg(spec, Program)};
     if (found.size() > 1) {
@@ -242,16 +249,25 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
 
     const QString shownTarget = p.value(QStringLiteral("output"));
     const QString target = userPath(shownTarget);
+    const QFileInfo targetInfo(target);
     if (target.isEmpty() || target == QLatin1String("-")) {
-        std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
-        if (std::fflush(stdout) != 0)
-            throw Failure{QStringLiteral("The lists could not be written to standard output.")};
+        if (std::fwrite(bytes.constData(), 1, bytes.size(), stdout) != size_t(bytes.size()) ||
+            std::fflush(stdout) != 0 || std::ferror(stdout))
+            throw Failure{QStringLiteral("The lists could not be written to standard output: %1.")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno)))};
+    } else if (targetInfo.exists() && !targetInfo.isFile() && !targetInfo.isDir()) {
+        // A pipe or a device (/dev/stdout) is written to as it is: renaming a file over it
+        // would replace it.
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            throw Failure{QStringLiteral("%1 could not be written: %2.")
+                              .arg(shownTarget, file.errorString())};
     } else {
         // Written whole under another name and then renamed: a failure leaves no half file.
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Failure{
-                QStringLiteral("%1 could not be written: %2.").arg(shownTarget, file.errorString())};
+            throw Failure{QStringLiteral("%1 could not be written: %2.")
+                              .arg(shownTarget, file.errorString())};
         int pairs = 0;
         for (const auto& e : exported) pairs += e.pairs.size();
         out(QStringLiteral("Exported %1 list(s) with %2 word pair(s) to %3.")
@@ -262,30 +278,41 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     return changed > 0 ? ExitSkipped : ExitOk;
 }
 
+// More than a full store's worth of words in any format, many times over.
+constexpr qint64 MaxBytes = 32 * 1024 * 1024;
+
 QByteArray readUserFile(const QString& path, const QString& name) {
+    QFile file;
     if (name == QLatin1String("-")) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly))
+        if (!file.open(stdin, QIODevice::ReadOnly))
             throw Failure{QStringLiteral("Standard input could not be read.")};
-        return in.readAll();
+    } else {
+        const QFileInfo info(path);
+        if (!info.exists()) throw Failure{QStringLiteral("%1: there is no such file.").arg(name)};
+        if (info.isDir())
+            throw Failure{QStringLiteral("%1: is a directory, not a file.").arg(name)};
+        if (!info.isFile())
+            throw Failure{
+                QStringLiteral("%1: is not a plain file (a pipe or a device?).").arg(name)};
+        if (info.size() > MaxBytes)
+            throw Failure{
+                QStringLiteral("%1: is %2 bytes long, too long for word lists (at most %3).")
+                    .arg(name)
+                    .arg(info.size())
+                    .arg(MaxBytes)};
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure{
+                QStringLiteral("%1: could not be opened: %2.").arg(name, file.errorString())};
     }
-    const QFileInfo info(path);
-    if (!info.exists()) throw Failure{QStringLiteral("%1: there is no such file.").arg(name)};
-    if (info.isDir()) throw Failure{QStringLiteral("%1: is a directory, not a file.").arg(name)};
-    if (!info.isFile())
-        throw Failure{QStringLiteral("%1: is not a plain file (a pipe or a device?).").arg(name)};
-    constexpr qint64 MaxBytes = 32 * 1024 * 1024;
-    if (info.size() > MaxBytes)
-        throw Failure{QStringLiteral("%1: is %2 bytes long, too long for word lists (at most %3).")
-                          .arg(name)
-                          .arg(info.size())
-                          .arg(MaxBytes)};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure{QStringLiteral("%1: could not be opened: %2.").arg(name, file.errorString())};
     const QByteArray bytes = file.read(MaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw Failure{QStringLiteral("%1: could not be read: %2.").arg(name, file.errorString())};
+    // A file can grow after it was looked at, and some report no size at all.
+    if (bytes.size() > MaxBytes)
+        throw Failure{QStringLiteral("%1: is more than %2 bytes long, too long for word lists.")
+                          .arg(name)
+                          .arg(MaxBytes)};
     return bytes;
 }
 
@@ -322,6 +349,10 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
     options.read.russianColumn =
         std::max(0, optionNumber(p, QStringLiteral("russian-column"), 1, 1000));
     options.read.nativeIdentifier = optionNumber(p, QStringLiteral("native"), 0, 1000000);
+    options.read.nativeLocale = p.value(QStringLiteral("native-locale"));
+    if (options.read.nativeIdentifier >= 0 && !options.read.nativeLocale.isEmpty())
+        throw Failure{QStringLiteral("--native and --native-locale do not go together."),
+                      ExitUsage};
 
     const QByteArray content = readUserFile(userPath(fileName), fileName);
     const QList<store::listops::ListInfo> current = store::listops::ReadLists();
@@ -408,9 +439,10 @@ int cmdDelete(const QCommandLineParser& p, const QString& spec) {
                 QStringLiteral("delete asks before it deletes, and there is no terminal "
                                "to ask on; give --yes to delete without asking.")};
         std::fprintf(stderr, "%s",
-                     QStringLiteral("Remove the list: %1 (%2 word pairs)? [y/N] ")
+                     QStringLiteral("Remove the list: %1 (%2 word %3)? [y/N] ")
                          .arg(l.name)
                          .arg(l.pairs)
+                         .arg(l.pairs == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"))
                          .toUtf8()
                          .constData());
         std::fflush(stderr);
