@@ -1,56 +1,88 @@
 #!/usr/bin/env bash
 # The pre-entered lists and one program per store, with the real programs under their own
-# Xvfb: the three files the build makes from resources/lists, in a directory of their own,
-# show their lists in the main menu (screenshot kept). A second veldim started on the same
-# directory says that VELDIM is already running there, in a box and on stderr, and ends
-# with status 1 without touching a file; veldim-lists refuses its writing commands while
-# veldim runs and its reading ones work. After Exit, the tool writes again.
+# Xvfb. The build is installed into a scratch prefix and started as its menu entry starts
+# it (the installed veldim-launch, for a user whose data directory does not exist yet):
+# the launcher copies the installed lists into the data directory, and the main menu
+# shows them, each row as long as its name in the menu's fixed-pitch font (screenshot
+# kept). A second start says that VELDIM is already running there, in a box and on
+# stderr, and ends with status 1 without touching a file; veldim-lists refuses its writing
+# commands while veldim runs and its reading ones work. After Exit the tool writes again,
+# and the next start keeps what the user has instead of copying the lists again.
 # Usage: lists.sh <veldim binary> <artifact dir>
 set -euo pipefail
 bin="$1"
 ART="$2"
 TEST_NAME=lists
 . "$(dirname "$0")/lib.sh"
-require_tools Xvfb xdotool import python3
-build="$(dirname "$bin")"
+require_tools Xvfb xdotool import python3 cmake
+build="$(cd "$(dirname "$bin")" && pwd)"
 tool="$build/veldim-lists"
 starter="$build/share/veldim/lists"
 [ -x "$tool" ] || fail "no veldim-lists beside $bin"
 for f in VDLX.dat VDNX.dat VDBU.dat; do [ -f "$starter/$f" ] || fail "the build made no $starter/$f"; done
 mkdir -p "$ART"
 rm -f "$ART"/lists-*.png
-trap stop_all EXIT
+top=$(mktemp -d)
+trap 'stop_all; rm -rf "$top"' EXIT
+logs="$top/logs"
+mkdir -p "$logs"
+
+# The install, and the command its menu entry runs.
+prefix="$top/prefix"
+cmake --install "$build" --prefix "$prefix" >"$logs/install.log" 2>&1 ||
+  { cat "$logs/install.log"; fail "cmake --install failed"; }
+for f in VDLX.dat VDNX.dat VDBU.dat; do
+  cmp -s "$starter/$f" "$prefix/share/veldim/lists/$f" || fail "the install holds no share/veldim/lists/$f as built"
+done
+launcher=$(sed -n 's/^Exec=//p' "$prefix/share/applications/veldim.desktop")
+[ -x "$launcher" ] || fail "the menu entry runs \"$launcher\", which is not installed"
+home="$top/home"  # a user who never ran the program: no data directory yet
+mkdir -p "$home"
+data="$home/.local/share/veldim"
+start_menu_entry() {  # start_menu_entry <log file>; sets APP_PID (the launcher execs veldim)
+  (cd / && HOME="$home" XDG_DATA_HOME='' exec "$launcher" >"$1" 2>&1) &
+  APP_PID=$!
+}
+sums() { (cd "$data" && md5sum VDLX.dat VDNX.dat VDBU.dat && ls -A | tr '\n' ' '); }
+
 start_xvfb
-work=$(mktemp -d)
-logs=$(mktemp -d)  # beside, not in, the store directory
-cp "$starter"/VDLX.dat "$starter"/VDNX.dat "$starter"/VDBU.dat "$work"/
-cd "$work"
-sums() { md5sum VDLX.dat VDNX.dat VDBU.dat; ls -A | tr '\n' ' '; }
+start_menu_entry "$logs/first.log"
+first=$APP_PID
+win=$(wait_screen "$INFO_BG") || { cat "$logs/first.log"; fail "no information screen"; }
+[ "$(ls -A "$data" | tr '\n' ' ')" = "VDBU.dat VDLX.dat VDNX.dat " ] ||
+  fail "the data directory holds $(ls -A "$data" | tr '\n' ' '), not the three files"
+for f in VDLX.dat VDNX.dat VDBU.dat; do
+  cmp -s "$prefix/share/veldim/lists/$f" "$data/$f" || fail "the launcher did not copy the installed $f"
+done
 
 # The tool reads what the build made: 12 themed lists, then "My list 1" to "My list 10".
-"$tool" list >list.txt || fail "veldim-lists list failed on the pre-entered lists"
-[ "$(wc -l <list.txt)" = 22 ] || fail "the pre-entered store holds $(wc -l <list.txt) lists, not 22"
-grep -q ' Greetings and phrases$' list.txt || fail "no list \"Greetings and phrases\""
-grep -q '^ 22   22     0  My list 10$' list.txt || fail "list 22 is not the empty \"My list 10\""
-rm list.txt
+"$tool" -C "$data" list >"$logs/list.txt" || fail "veldim-lists list failed on the pre-entered lists"
+[ "$(wc -l <"$logs/list.txt")" = 22 ] || fail "the pre-entered store holds $(wc -l <"$logs/list.txt") lists, not 22"
+grep -q ' Greetings and phrases$' "$logs/list.txt" || fail "no list \"Greetings and phrases\""
+grep -q '^ 22   22     0  My list 10$' "$logs/list.txt" || fail "list 22 is not the empty \"My list 10\""
 
-start_app "$bin" "$logs/out.log"
-win=$(wait_screen "$INFO_BG") || { cat "$logs/out.log"; fail "no information screen"; }
 click "$win" 252 517
 win=$(wait_screen "$MENU_BG") || fail "Continue did not show the main menu"
 screenshot "$ART/lists-menu.png"
-# The list box (320, 112, 405 x 209) shows ten rows of 20 pixels, each with the ink of a
-# name; a store of its own would show one, "First list".
-for row in $(seq 0 9); do
-  y0=$((114 + 20 * row)); y1=$((y0 + 16))
-  ink=$(probe "$win" "ink 324 $y0 700 $y1 FFFFFF")
-  [ "$ink" != none ] || fail "row $((row + 1)) of the list box is empty"
+# The list box (320, 112, 405 x 209) shows ten rows of 20 pixels; a store of its own would
+# show one, "First list". Row 1 is selected. Rows 2 to 10 are black on white, in Courier
+# of 20 pixels, 12 pixels a character: the ink of a row of n characters is 12 n - 7 to
+# 12 n pixels wide (a glyph's side bearings), so each row shows a name as long as its list's.
+[ "$(probe "$win" "ink 324 114 700 130 FFFFFF")" != none ] || fail "row 1 of the list box is empty"
+for row in $(seq 2 10); do
+  name=$(sed -n "${row}p" "$logs/list.txt" | cut -c 17-)
+  y0=$((114 + 20 * (row - 1))); y1=$((y0 + 16))
+  read -r x0 _ x1 _ _ <<<"$(probe "$win" "ink 323 $y0 700 $y1 FFFFFF")" || true
+  [ -n "${x1:-}" ] && [ "$x0" != none ] || fail "row $row of the list box is empty, not \"$name\""
+  width=$((x1 - x0 + 1)) n=${#name}
+  [ "$width" -ge $((12 * n - 7)) ] && [ "$width" -le $((12 * n)) ] ||
+    fail "row $row of the list box is $width pixels wide, not the width of \"$name\" ($n characters)"
 done
 before=$(sums)
 
-# A second veldim on the same directory: the box, the message on stderr, status 1.
-"$bin" >"$logs/second.log" 2>&1 &
-second=$!
+# A second start from the menu entry: the box, the message on stderr, status 1.
+start_menu_entry "$logs/second.log"
+second=$APP_PID
 box=$(wait_box) || fail "the second veldim showed no box"
 screenshot "$ART/lists-second-veldim.png"
 keys "$box" Return
@@ -58,20 +90,28 @@ rc=0
 for _ in $(seq 1 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
 wait "$second" || rc=$?
 [ "$rc" = 1 ] || fail "the second veldim ended with status $rc, not 1"
-grep -q "VELDIM is already running with the lists in $work" "$logs/second.log" ||
+grep -q "VELDIM is already running with the lists in $data" "$logs/second.log" ||
   fail "the second veldim did not say so on stderr: $(cat "$logs/second.log")"
 [ "$(sums)" = "$before" ] || fail "the second veldim touched the files"
+APP_PID=$first
 kill -0 "$APP_PID" 2>/dev/null || fail "the first veldim ended"
 
 # The tool while veldim runs: writing refused, reading works.
 rc=0
-"$tool" new "Another list" 2>"$logs/tool.log" || rc=$?
+"$tool" -C "$data" new "Another list" 2>"$logs/tool.log" || rc=$?
 [ "$rc" = 1 ] || fail "veldim-lists new ended with status $rc while veldim runs"
-grep -q "VELDIM is already running with the lists in $work" "$logs/tool.log" || fail "veldim-lists did not say why"
-"$tool" export "Colours" | grep -q $'^red\tкрасный$' || fail "veldim-lists export did not work while veldim runs"
-"$tool" check >/dev/null || fail "veldim-lists check did not work while veldim runs"
+grep -q "VELDIM is already running with the lists in $data" "$logs/tool.log" || fail "veldim-lists did not say why"
+"$tool" -C "$data" export "Colours" | grep -q $'^red\tкрасный$' || fail "veldim-lists export did not work while veldim runs"
+"$tool" -C "$data" check >/dev/null || fail "veldim-lists check did not work while veldim runs"
 [ "$(sums)" = "$before" ] || fail "the refused tool touched the files"
 
 exit_through_button "$win" 560 497
-"$tool" new "Another list" >/dev/null || fail "veldim-lists new failed after veldim ended"
-echo "lists: 22 pre-entered lists in the menu, second veldim and the tool refused; screenshots in $ART"
+"$tool" -C "$data" new "Another list" >/dev/null || fail "veldim-lists new failed after veldim ended"
+after=$(sums)
+
+# The next start keeps the user's lists: nothing is copied over them.
+start_menu_entry "$logs/third.log"
+wait_screen "$INFO_BG" >/dev/null || { cat "$logs/third.log"; fail "no information screen at the next start"; }
+[ "$(sums)" = "$after" ] || fail "the next start changed the data directory"
+"$tool" -C "$data" list | grep -q '^ 23   23     0  Another list$' || fail "the list made with the tool is gone"
+echo "lists: 22 pre-entered lists installed, copied by the menu entry's launcher and shown in the menu; second veldim and the tool refused; screenshots in $ART"
