@@ -4,10 +4,9 @@
 #include "glyphs/fonts.h"
 #include "glyphs/scrollrules.h"
 #include "screens/main.h"
+#include "screens/screenparts.h"
 #include "screens/screens.h"
 #include "screens/tjecko.h"
-
-#include <QRegion>
 
 namespace veldim {
 
@@ -33,29 +32,15 @@ TForm3::TForm3(Screens& screens) : Form(screens, "TForm3", QSize(792, 573), Scre
     lblNATIVE = MakeLabel(this, "lblNATIVE", QRect(29, 50, 340, 20), QString(),
                           glyphs::screenFont(QStringLiteral("Courier New"), 19),
                           Qt::AlignRight | Qt::AlignTop, Qt::white);
-    shapeC = new Shape(this, "shapeC", QRect(394, 38, 386, 43), true);
-
-    Panel2 = MakePanel(this, "Panel2", QRect(400, 43, 372, 33), Qt::white, Bevel::SingleBorder);
-    Panel2->setFocusPolicy(Qt::TabFocus);
-    // The panel's single border lies outside its client area: the box is placed from the
-    // client origin (1, 1) and clipped to the client area, so the border stays whole.
-    const QRect client = Panel2->contentsRect();
-    imgCBOX = new glyphs::GlyphBox(
-        Panel2, "imgCBOX",
-        QRect(client.topLeft() + QPoint(4, 0), QSize(glyphs::ShowBoxWidth, glyphs::BoxHeight)));
-    imgCBOX->setMask(QRegion(0, 0, client.width() - 4, glyphs::BoxHeight));
+    std::tie(shapeC, Panel2, imgCBOX) = MakeInputBoxPanel(
+        this, "Panel2", QRect(394, 38, 386, 43), QRect(400, 43, 372, 33), 4, glyphs::ShowBoxWidth);
 
     ScrollBox1 = new glyphs::ListScrollBox(this, "ScrollBox1", QRect(13, 85, 761, 370), true);
     imgMAIN = new glyphs::ListCanvas(ScrollBox1, "imgMAIN", glyphs::ShowCanvasParams);
 
-    Panel1 = MakePanel(this, "Panel1", QRect(16, 470, 761, 94), QColor(0xD9, 0xD9, 0xFF),
-                       Bevel::Lowered);
-    buttNEXT = MakeButton(Panel1, "buttNEXT", QRect(16, 16, 233, 65), QStringLiteral("Continue"),
-                          verdana16);
-    BitBtn1 = MakeGlyphButton(Panel1, "BitBtn1", QRect(264, 16, 233, 65), QStringLiteral("Menu"),
-                              verdana16, QColor(0xCB, 0xFF, 0x97));
-    buttEXIT =
-        MakeButton(Panel1, "buttEXIT", QRect(514, 16, 222, 65), QStringLiteral("Exit"), verdana16);
+    std::tie(Panel1, buttNEXT, BitBtn1, buttEXIT) = MakeContinueMenuExitPanel(
+        this, QRect(16, 470, 761, 94),
+        {QRect(16, 16, 233, 65), QRect(264, 16, 233, 65), QRect(514, 16, 222, 65)}, verdana16);
 
     // Tab order: the box panel, the buttons panel (Exit, Continue, Menu), the list.
     setTabOrder(Panel2, buttEXIT);

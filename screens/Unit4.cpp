@@ -4,6 +4,7 @@
 #include "glyphs/fonts.h"
 #include "screens/grading.h"
 #include "screens/main.h"
+#include "screens/screenparts.h"
 #include "screens/screens.h"
 #include "screens/tjecko.h"
 
@@ -37,17 +38,9 @@ TForm4::TForm4(Screens& screens)
     lblNATIVE = MakeLabel(this, "lblNATIVE", QRect(32, 50, 337, 20), QString(),
                           glyphs::screenFont(QStringLiteral("Courier New"), 19),
                           Qt::AlignRight | Qt::AlignTop, Qt::white);
-    shapeC = new Shape(this, "shapeC", QRect(392, 34, 390, 49), true);
+    std::tie(shapeC, Panel2, imgCBOX) = MakeInputBoxPanel(
+        this, "Panel2", QRect(392, 34, 390, 49), QRect(400, 43, 372, 33), 4, glyphs::TestBoxWidth);
     shapeC->setPenWidth(PenAnswering);
-    Panel2 = MakePanel(this, "Panel2", QRect(400, 43, 372, 33), Qt::white, Bevel::SingleBorder);
-    Panel2->setFocusPolicy(Qt::TabFocus);
-    // The panel's single border lies outside its client area: the box is placed from the
-    // client origin and clipped to the client area, so the border stays whole.
-    const QRect client = Panel2->contentsRect();
-    imgCBOX = new glyphs::GlyphBox(
-        Panel2, "imgCBOX",
-        QRect(client.topLeft() + QPoint(4, 0), QSize(glyphs::TestBoxWidth, glyphs::BoxHeight)));
-    imgCBOX->setMask(QRegion(0, 0, client.width() - 4, glyphs::BoxHeight));
 
     Panel3 = MakePanel(this, "Panel3", QRect(16, 87, 750, 33), Lavender, Bevel::Lowered);
     Label3 = MakeLabel(Panel3, "Label3", QRect(8, 8, 729, 18), QStringLiteral(" "), verdana16,
@@ -57,27 +50,15 @@ TForm4::TForm4(Screens& screens)
     ScrollBox1->setRange(InitialScrollRange);
     imgMAIN = new glyphs::ListCanvas(ScrollBox1, "imgMAIN", glyphs::TestCanvasParams);
 
-    imgUP = new Picture(this, "imgUP", QRect(777, 128, 15, 28));
-    imgUP->setImageSource([] { return glyphs::LoadArrowPicture(true); });
-    imgUP->setToolTip(QStringLiteral("Click here or try the PageUp key."));
-    imgUP->setCursor(Qt::PointingHandCursor);
-    imgDOWN = new Picture(this, "imgDOWN", QRect(777, 320, 15, 28));
-    imgDOWN->setImageSource([] { return glyphs::LoadArrowPicture(false); });
-    imgDOWN->setToolTip(QStringLiteral("Click here or try the PageDown key."));
-    imgDOWN->setCursor(Qt::PointingHandCursor);
-    SetReviewArrowsVisible(false);
+    // The review arrows stay hidden until a test ends.
+    imgUP = MakeRowArrow(this, Arrow::Up, QRect(777, 128, 15, 28));
+    imgDOWN = MakeRowArrow(this, Arrow::Down, QRect(777, 320, 15, 28));
 
-    imgRUkeyboard = new Picture(this, "imgRUkeyboard", QRect(21, 376, 416, 180));
-    imgRUkeyboard->setImageSource(glyphs::LoadKeyboardPicture);
-    imgRUkeyboard->setToolTip(QStringLiteral("Use the physical keyboard"));
+    imgRUkeyboard = MakeKeyboardPicture(this, QRect(21, 376, 416, 180));
 
-    Panel1 = MakePanel(this, "Panel1", QRect(456, 376, 321, 180), Lavender, Bevel::Lowered);
-    buttNEXT = MakeButton(Panel1, "buttNEXT", QRect(24, 10, 273, 50), QStringLiteral("Continue"),
-                          verdana16);
-    BitBtn1 = MakeGlyphButton(Panel1, "BitBtn1", QRect(24, 64, 273, 50), QStringLiteral("Menu"),
-                              verdana16, QColor(0xCB, 0xFF, 0x97));
-    buttEXIT =
-        MakeButton(Panel1, "buttEXIT", QRect(24, 114, 273, 50), QStringLiteral("Exit"), verdana16);
+    std::tie(Panel1, buttNEXT, BitBtn1, buttEXIT) = MakeContinueMenuExitPanel(
+        this, QRect(456, 376, 321, 180),
+        {QRect(24, 10, 273, 50), QRect(24, 64, 273, 50), QRect(24, 114, 273, 50)}, verdana16);
 
     // Tab order: the input box first, then Continue, Exit, Menu.
     setTabOrder(Panel2, buttNEXT);

@@ -3,6 +3,7 @@
 #include "glyphs/atlas.h"
 #include "glyphs/fonts.h"
 #include "screens/main.h"
+#include "screens/screenparts.h"
 #include "screens/screens.h"
 #include "store/cp1252.h"
 
@@ -24,16 +25,6 @@ QString NotStorable(const QString& text) {
         .arg(bad);
 }
 
-Picture* MakeArrow(QWidget* parent, const char* name, QRect geometry, bool up,
-                   const QString& hint) {
-    auto* p = new Picture(parent, name, geometry);
-    p->setImageSource([up] { return glyphs::LoadArrowPicture(up); });
-    p->setCursor(Qt::PointingHandCursor);
-    p->setToolTip(hint);
-    p->hide();
-    return p;
-}
-
 }  // namespace
 
 TForm1::TForm1(Screens& screens)
@@ -44,17 +35,11 @@ TForm1::TForm1(Screens& screens)
     Label1 = MakeLabel(this, "Label1", QRect(136, 4, 625, 20), QString(), verdana16,
                        Qt::AlignLeft | Qt::AlignTop, LabelBackground);
 
-    shapeC = new Shape(this, "shapeC", QRect(8, 40, 377, 49), true);
+    // Panel1 is entered by Tab or by a click on the box (imgCBOXClick), as the box's
+    // handlers expect.
+    std::tie(shapeC, Panel1, imgCBOX) = MakeInputBoxPanel(
+        this, "Panel1", QRect(8, 40, 377, 49), QRect(14, 48, 363, 33), 1, glyphs::EditorBoxWidth);
     shapeC->setPenWidth(2);
-    Panel1 = MakePanel(this, "Panel1", QRect(14, 48, 363, 33), Qt::white, Bevel::SingleBorder);
-    // Entered by Tab or by a click on the box (imgCBOXClick), as the box's handlers expect.
-    Panel1->setFocusPolicy(Qt::TabFocus);
-    // The panel's single border lies outside its client area: the box is placed from the
-    // client origin, as on the show and test screens.
-    const QRect client = Panel1->contentsRect();
-    imgCBOX = new glyphs::GlyphBox(
-        Panel1, "imgCBOX",
-        QRect(client.topLeft() + QPoint(1, 0), QSize(glyphs::EditorBoxWidth, glyphs::BoxHeight)));
 
     edtNATIVE = new QLineEdit(this);
     edtNATIVE->setObjectName(QStringLiteral("edtNATIVE"));
@@ -66,17 +51,12 @@ TForm1::TForm1(Screens& screens)
         this, "ScrollBox1", QRect(16, 96, 761, glyphs::EditorScrollBoxHeight), false);
     imgMAIN = new glyphs::ListCanvas(ScrollBox1, "imgMAIN", glyphs::EditorCanvasParams);
 
-    imgUP = MakeArrow(this, "imgUP", QRect(777, 96, 15, 28), true,
-                      QStringLiteral("Click here or try the PageUp key."));
-    imgDOWN = MakeArrow(this, "imgDOWN", QRect(777, 341, 15, 28), false,
-                        QStringLiteral("Click here or try the PageDown key."));
-    imgRUkeyboard = new Picture(this, "imgRUkeyboard", QRect(16, 376, 416, 180));
-    imgRUkeyboard->setImageSource(glyphs::LoadKeyboardPicture);
-    imgRUkeyboard->setToolTip(QStringLiteral("Use the physical keyboard"));
+    imgUP = MakeRowArrow(this, Arrow::Up, QRect(777, 96, 15, 28));
+    imgDOWN = MakeRowArrow(this, Arrow::Down, QRect(777, 341, 15, 28));
+    imgRUkeyboard = MakeKeyboardPicture(this, QRect(16, 376, 416, 180));
 
     Panel2 = MakePanel(this, "Panel2", QRect(440, 376, 337, 180), LabelBackground, Bevel::Lowered);
-    BitBtn1 = MakeGlyphButton(Panel2, "BitBtn1", QRect(176, 8, 145, 49), QStringLiteral("Menu"),
-                              verdana16, QColor(0xCB, 0xFF, 0x97));
+    BitBtn1 = MakeMenuButton(Panel2, QRect(176, 8, 145, 49), verdana16);
     // These stand on the form, over Panel2.
     buttSPARA = MakeButton(this, "buttSPARA", QRect(456, 384, 153, 49),
                            QStringLiteral("Save words"), verdana16);
@@ -112,13 +92,12 @@ TForm1::TForm1(Screens& screens)
     for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(edtNATIVE),
                        static_cast<QWidget*>(ScrollBox1)})
         w->installEventFilter(this);
-    connect(imgCBOX, &glyphs::GlyphBox::clicked, this, [this] { imgCBOXClick(); });
-    connect(imgMAIN, &glyphs::ListCanvas::pressed, this,
-            [this](Qt::MouseButton b, QPoint p) { imgMAINMouseDown(b, p); });
-    connect(imgUP, &Picture::clicked, this, [this] { imgUPClick(); });
-    connect(imgDOWN, &Picture::clicked, this, [this] { imgDOWNClick(); });
-    connect(imgRUkeyboard, &Picture::clicked, this,
-            [this] { ask::guarded([this] { imgRUkeyboardClick(); }); });
+    ConnectGuarded(imgCBOX, &glyphs::GlyphBox::clicked, this, [this] { imgCBOXClick(); });
+    ConnectGuarded(imgMAIN, &glyphs::ListCanvas::pressed, this,
+                   [this](Qt::MouseButton b, QPoint p) { imgMAINMouseDown(b, p); });
+    ConnectGuarded(imgUP, &Picture::clicked, this, [this] { imgUPClick(); });
+    ConnectGuarded(imgDOWN, &Picture::clicked, this, [this] { imgDOWNClick(); });
+    ConnectGuarded(imgRUkeyboard, &Picture::clicked, this, [this] { imgRUkeyboardClick(); });
     onClick(buttSPARA, [this] { buttSPARAClick(); });
     onClick(buttSKJUTIN, [this] { buttSKJUTINClick(); });
     onClick(buttTABORT, [this] { buttTABORTClick(); });
@@ -364,14 +343,15 @@ void TForm1::buttEXITClick() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::FocusIn) {
-        controlEntered(static_cast<QWidget*>(watched));
+        ask::guarded([&] { controlEntered(w); });
     } else if (event->type() == QEvent::FocusOut) {
         // A modal box or another window taking the keyboard is no change of focus
         // within this window.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            controlLeft(static_cast<QWidget*>(watched));
+            ask::guarded([&] { controlLeft(w); });
     }
     return Form::eventFilter(watched, event);
 }
