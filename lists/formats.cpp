@@ -229,7 +229,7 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
         const QStringList f = usedFields(r.fields);
         if (f.isEmpty()) continue;  // a blank line
         if (f.size() == 1) {
-            result.problems.append(
+            result.badLines.append(
                 {r.line, QStringLiteral("holds one word, \"%1\"; a line holds the native word and "
                                         "the Russian word, separated by %2")
                              .arg(f[0].left(40), separatorName)});
@@ -237,7 +237,7 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
             continue;
         }
         if (f.size() > 2) {
-            result.problems.append(
+            result.badLines.append(
                 {r.line, QStringLiteral("holds %1 columns; a line holds two, the native word and "
                                         "the Russian word, separated by %2")
                              .arg(f.size())
@@ -748,7 +748,7 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
     auto pairOf = [&](int entryId, int fallbackLine) -> std::optional<TextPair> {
         const auto it = entries.constFind(entryId);
         if (it == entries.constEnd()) {
-            result.problems.append(
+            result.badLines.append(
                 {fallbackLine, QStringLiteral("the lesson names entry %1, which the file does not "
                                               "hold")
                                    .arg(entryId)});

@@ -45,7 +45,8 @@ struct ReadOptions {
 
 struct ReadResult {
     QList<TextList> lists;
-    QList<Problem> problems;  // each line that could not be read
+    QList<Problem> problems;  // each line that could not be read: the import cannot go on
+    QList<Problem> badLines;  // lines read but left out (not two words): --skip-bad skips them
     QList<Problem> notes;     // what the reader decided, told to the user
 };
 

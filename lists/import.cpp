@@ -105,6 +105,10 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
         error(0, QStringLiteral("holds no word pairs and no lists"));
 
     int skipped = 0;
+    for (const Problem& p : read.badLines) {
+        error(p.line, p.what);
+        ++skipped;
+    }
     int appendTotal = appendCount.value_or(0);
     for (const TextList& l : lists) {
         PlannedList planned{l.line, l.name, {}};

@@ -312,20 +312,35 @@ private slots:
         QCOMPARE(storeFiles(), before);
     }
 
-    // With --skip-bad the good lines go in, the bad ones are named, and the status is 2.
+    // With --skip-bad the good lines go in, the bad ones are named (a wrong letter, a
+    // missing side, a column too many), and the status is 2. A file that cannot be read
+    // to its end is still refused whole.
     void skipBad() {
         WorkDir dir;
-        writeFile(QStringLiteral("w.tsv"), "#list:Mixed\ncat\tкот\ndog\tsobaka\nhouse\tдом\n");
+        writeFile(QStringLiteral("w.tsv"),
+                  "#list:Mixed\ncat\tкот\ndog\tsobaka\nfish\nhouse\tдом\nsun\tсолнце\tx\n");
         const Run r =
             tool({QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("w.tsv")});
         QCOMPARE(r.status, 2);
-        QVERIFY(r.err.contains(QStringLiteral("w.tsv:3: the Russian word \"sobaka\"")));
+        QVERIFY2(r.err.contains(QStringLiteral("w.tsv:3: the Russian word \"sobaka\"")),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("w.tsv:4: holds one word, \"fish\"")));
+        QVERIFY(r.err.contains(QStringLiteral("w.tsv:6: holds 3 columns")));
+        QVERIFY(r.err.contains(QStringLiteral("3 line(s) left out")));
         const auto lists = store::listops::ReadLists();
         QCOMPARE(lists.size(), 1);
         const auto pairs = store::listops::ReadListPairs(lists[0].slot);
         QCOMPARE(pairs.size(), 2);
         QCOMPARE(pairs[0].nativeText, QStringLiteral("cat"));
         QCOMPARE(pairs[1].nativeText, QStringLiteral("house"));
+
+        const QList<QByteArray> before = storeFiles();
+        writeFile(QStringLiteral("w.csv"), "cat,кот\n\"dog,собака\n");
+        const Run cut =
+            tool({QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("w.csv")});
+        QCOMPARE(cut.status, 1);
+        QVERIFY(cut.err.contains(QStringLiteral("w.csv:2: a quoted field begins here")));
+        QCOMPARE(storeFiles(), before);
     }
 
     // Real files from other programs come in; exported and imported again they give the
