@@ -455,13 +455,14 @@ ReadResult readAnki(const QString& text, const ReadOptions& options, QList<Probl
         return html ? htmlToText(f) : f;
     };
 
+    // How many notes have Russian letters in each field.
+    QList<int> counts(columns, 0);
+    for (const Record& r : records)
+        if (!r.isDirective())
+            for (int c : fieldCols)
+                if (hasCyrillicLetter(fieldText(r, c))) ++counts[c];
     int russian = options.russianColumn - 1;
     if (russian < 0) {
-        QList<int> counts(columns, 0);
-        for (const Record& r : records)
-            if (!r.isDirective())
-                for (int c : fieldCols)
-                    if (hasCyrillicLetter(fieldText(r, c))) ++counts[c];
         int best = -1;
         for (int c : fieldCols)
             if (counts[c] > 0 && (best < 0 || counts[c] > counts[best])) best = c;
@@ -479,12 +480,11 @@ ReadResult readAnki(const QString& text, const ReadOptions& options, QList<Probl
              QStringLiteral("column %1 holds no field of the notes").arg(options.russianColumn)});
         return result;
     }
+    // The native words: the first other field without Russian letters (notes often carry a
+    // Russian example sentence too), else the first other field.
     int native = -1;
     for (int c : fieldCols)
-        if (c != russian) {
-            native = c;
-            break;
-        }
+        if (c != russian && (native < 0 || (counts[native] > 0 && counts[c] == 0))) native = c;
     if (native < 0) {
         result.problems.append({0, QStringLiteral("the notes have only one field, the Russian "
                                                   "one; a native word is missing")});

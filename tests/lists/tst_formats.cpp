@@ -100,6 +100,9 @@ private slots:
         QTest::newRow("Anki cards, html false, no deck")
             << QByteArray("#separator:Semicolon\n#html:false\nI;я\n\"<b>\";б\n") << "cards.txt"
             << QStringList{QStringLiteral("cards: I=я; <b>=б")};
+        QTest::newRow("Anki notes with a Russian example field before the native one")
+            << QByteArray("#separator:tab\n#html:false\nкот\tэто кот\tcat\n") << "notes.txt"
+            << QStringList{QStringLiteral("notes: cat=кот")};
         QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBFyes\tда\n") << "w.txt"
                                                << QStringList{QStringLiteral("w: yes=да")};
     }
