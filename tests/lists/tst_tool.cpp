@@ -476,6 +476,10 @@ private slots:
         const Run longName = tool({QStringLiteral("new"), QString(31, QLatin1Char('n'))});
         QCOMPARE(longName.status, 1);
         QVERIFY(longName.err.contains(QStringLiteral("has 31 characters; at most 30 fit")));
+        const Run same =
+            tool({QStringLiteral("rename"), QStringLiteral("Four"), QStringLiteral("Four")});
+        QCOMPARE(same.status, 0);
+        QVERIFY(same.out.contains(QStringLiteral("has that name already")));
         const Run unknown =
             tool({QStringLiteral("rename"), QStringLiteral("Nine"), QStringLiteral("X")});
         QCOMPARE(unknown.status, 1);
@@ -493,6 +497,38 @@ private slots:
         QCOMPARE(tooMany.status, 1);
         QVERIFY(tooMany.err.contains(QStringLiteral("At most 98 lists are allowed.")));
         QCOMPARE(storeFiles(), full);
+    }
+
+    // Without --yes, delete asks on the terminal (here one of script(1)), as the menu asks
+    // "Remove the list: ", and only yes deletes.
+    void deleteAsksOnTheTerminal_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("listsLeft");
+        QTest::newRow("no") << QByteArray("n\n") << 1 << 2;
+        QTest::newRow("just Enter") << QByteArray("\n") << 1 << 2;
+        QTest::newRow("yes") << QByteArray("yes\n") << 0 << 1;
+    }
+    void deleteAsksOnTheTerminal() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(int, listsLeft);
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        WorkDir dir;
+        store::listops::AddLists(
+            {{QStringLiteral("Food"), {pair("bread", "хлеб")}}, {QStringLiteral("Verbs"), {}}});
+        QProcess p;
+        p.start(QStringLiteral("script"),
+                {QStringLiteral("-qec"), QStringLiteral("'%1' delete Food").arg(Tool),
+                 QStringLiteral("/dev/null")});
+        QVERIFY(p.waitForStarted());
+        p.write(answer);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), status);
+        QVERIFY2(p.readAllStandardOutput().contains("Remove the list: Food (1 word pair)? [y/N]"),
+                 "no question on the terminal");
+        QCOMPARE(store::listops::ReadLists().size(), listsLeft);
     }
 
     // While another program holds the store, the commands that write are refused and

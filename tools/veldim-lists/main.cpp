@@ -418,6 +418,11 @@ int cmdNew(const QString& name) {
 int cmdRename(const QString& spec, const QString& name) {
     refuseName(name);
     const auto l = resolveList(store::listops::ReadLists(), spec);
+    if (l.name == name) {  // as the menu does, nothing is written for the same name
+        out(QStringLiteral("The list \"%1\" has that name already; nothing was written.")
+                .arg(name));
+        return ExitOk;
+    }
     store::listops::RenameList(l.position, name);
     out(QStringLiteral("Renamed the list \"%1\" as \"%2\".").arg(l.name, name));
     return ExitOk;
