@@ -39,8 +39,10 @@ void writeFile(const char* name, const QByteArray& bytes) {
 }
 
 // A full store whose pairs lie in VDBU.dat in a shuffled order, as years of appending and
-// inserting across lists leave them.
-void writeFullStore() {
+// inserting across lists leave them. With `removed`, pair 1 of list 1 has just been
+// removed: its record is still in VDBU.dat and no entry refers to it, which is what
+// Remove words leaves for the compaction (list 1 then holds 98 pairs).
+void writeFullStore(bool removed = false) {
     std::vector<int32_t> place(Lists * Pairs);
     std::iota(place.begin(), place.end(), 0);
     std::shuffle(place.begin(), place.end(), *QRandomGenerator::global());
@@ -50,7 +52,8 @@ void writeFullStore() {
         for (int i = 0; i < 4; ++i) index[record * 4 + i] = char((v >> (8 * i)) & 0xFF);
     };
     for (int slot = 1; slot <= Lists; ++slot) {
-        putNumber((slot - 1) * 100, Pairs);
+        const int first = removed && slot == 1 ? 2 : 1;
+        putNumber((slot - 1) * 100, Pairs - first + 1);
         for (int k = 1; k <= Pairs; ++k) {
             const int32_t r = place[(slot - 1) * Pairs + k - 1];
             store::WordPairRecord p;
@@ -58,24 +61,49 @@ void writeFullStore() {
             for (int g = 0; g < 10; ++g) p.word[g] = (slot + k + g) % 150;
             pairs.replace(r * store::PairRecordSize, store::PairRecordSize,
                           store::encodePairRecord(p));
-            putNumber((slot - 1) * 100 + k, r);
+            if (k >= first) putNumber((slot - 1) * 100 + k - first + 1, r);
         }
     }
     writeFile(store::IndexFileName, index);
     writeFile(store::PairFileName, pairs);
 }
 
+// The compaction after Remove words on a full store: one record of 9702 to drop, the
+// other 9701 copied and the index renumbered, with every sync the compaction makes. Each
+// run starts from a fresh such store, written untimed.
 void BM_CompactFullStore(benchmark::State& state) {
+    InWorkDir dir;
+    qint64 before = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFullStore(true);
+        store::PairStore s;
+        s.OpenPairStore();
+        before = s.pairRecordCount();
+        state.ResumeTiming();
+        s.CompactPairFile();
+        state.PauseTiming();
+        after = s.pairRecordCount();
+        s.ClosePairStore();
+        state.ResumeTiming();
+    }
+    if (after != before - 1) state.SkipWithError("the compaction did not drop the removed pair");
+    state.SetBytesProcessed(state.iterations() * after * store::PairRecordSize);
+    state.counters["pairs"] = double(after);
+}
+BENCHMARK(BM_CompactFullStore)->Unit(benchmark::kMillisecond);
+
+// A store that is compact already: the compaction reads and checks it all and writes
+// nothing (Remove words, No).
+void BM_CompactCompactStore(benchmark::State& state) {
     InWorkDir dir;
     writeFullStore();
     store::PairStore s;
     s.OpenPairStore();
-    // Every run reads and writes every pair again, compacted or not.
     for (auto _ : state) s.CompactPairFile();
     state.SetBytesProcessed(state.iterations() * qint64(Lists) * Pairs * store::PairRecordSize);
-    state.counters["pairs"] = double(s.pairRecordCount());
 }
-BENCHMARK(BM_CompactFullStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactCompactStore)->Unit(benchmark::kMillisecond);
 
 void BM_CreateIndexFile(benchmark::State& state) {
     InWorkDir dir;
@@ -90,10 +118,11 @@ void BM_CreateIndexFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateIndexFile)->Unit(benchmark::kMillisecond);
 
-// The disk's own speed for the compaction's bytes: one read, one write, one fsync.
+// The disk's own speed for the compaction's bytes: `cp` plus `sync` of the same file, as one
+// read, one write of a new file and one fsync of it.
 void BM_CopyPairFileWithSync(benchmark::State& state) {
     InWorkDir dir;
-    writeFullStore();
+    writeFullStore(true);
     for (auto _ : state) {
         QFile in{QLatin1String(store::PairFileName)};
         QFile out(QStringLiteral("copy.dat"));
