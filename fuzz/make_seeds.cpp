@@ -59,10 +59,27 @@ void emptyDir() {
     if (DIR* d = opendir(".")) {
         std::vector<std::string> names;
         while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                names.push_back(e->d_name);
         closedir(d);
         for (const std::string& n : names) unlink(n.c_str());
     }
+}
+
+std::string indexBytes(const std::vector<List>& lists) {
+    std::string vdnx(40000, '\0');
+    for (const List& l : lists) {
+        putLE32(vdnx, size_t(l.slot - 1) * 400, uint32_t(l.entries.size()));
+        for (size_t k = 0; k < l.entries.size(); ++k)
+            putLE32(vdnx, size_t(l.slot - 1) * 400 + 4 * (k + 1), uint32_t(l.entries[k]));
+    }
+    return vdnx;
+}
+
+std::string pairBytes(int records) {
+    std::string vdbu;
+    for (int r = 0; r < records; ++r) vdbu += pairRecord("word " + std::to_string(r), r % 165);
+    return vdbu;
 }
 
 // VDLX.dat with the lists in positions 1..n, VDNX.dat with their blocks, and VDBU.dat with
@@ -73,22 +90,37 @@ void writeStore(const std::vector<List>& lists, int lastSelected, int records) {
     for (const List& l : lists) vdlx += listRecord(l.name, l.slot);
     while (vdlx.size() < 100 * 36) vdlx += listRecord("empty", -1);
     vdlx += listRecord(lists.empty() ? "empty" : lists[0].name, lastSelected);
-    std::string vdnx(40000, '\0');
-    for (const List& l : lists) {
-        putLE32(vdnx, size_t(l.slot - 1) * 400, uint32_t(l.entries.size()));
-        for (size_t k = 0; k < l.entries.size(); ++k)
-            putLE32(vdnx, size_t(l.slot - 1) * 400 + 4 * (k + 1), uint32_t(l.entries[k]));
-    }
-    std::string vdbu;
-    for (int r = 0; r < records; ++r) vdbu += pairRecord("word " + std::to_string(r), r % 165);
     writeFile("VDLX.dat", vdlx);
-    writeFile("VDNX.dat", vdnx);
-    writeFile("VDBU.dat", vdbu);
+    writeFile("VDNX.dat", indexBytes(lists));
+    writeFile("VDBU.dat", pairBytes(records));
 }
 
-// The working directory as one input: trailing zeros are left to the file's size.
+void seed(const std::string& name);
+
+// The switch file of earlier versions of the compaction (czTNX.dat, the compacted index),
+// with its new pair file czTBU.dat waiting or already renamed over VDBU.dat.
+void oldSwitchSeeds(const std::vector<List>& lists, int records) {
+    std::vector<List> compacted = lists;
+    std::string pairs;
+    const std::string old = pairBytes(records);
+    for (int slot = 1, next = 0; slot <= 100; ++slot)
+        for (List& l : compacted)
+            if (l.slot == slot)
+                for (int& r : l.entries) pairs += old.substr(size_t(r) * 128, 128), r = next++;
+    writeStore(lists, 3, records);
+    writeFile("czTNX.dat", indexBytes(compacted));
+    writeFile("czTBU.dat", pairs);
+    seed("old-switch-pairs-waiting");
+    std::rename("czTBU.dat", "VDBU.dat");
+    seed("old-switch-pairs-installed");
+}
+
+// The working directory as one input: trailing zeros are left to the file's size. A
+// journal the store wrote is sealed already; sealing it again leaves it as it is, and
+// keeps it sound while the fuzzer changes what it holds.
 std::string encodeDir() {
     fuzzinput::Store s;
+    s.flags = fuzzinput::Seal | fuzzinput::Belong;
     for (int i = 0; i < fuzzinput::FileCount; ++i) {
         struct stat st;
         if (lstat(fuzzinput::StoreFileNames[i], &st) != 0) continue;
@@ -171,10 +203,15 @@ int main(int argc, char** argv) {
     store::WordPairRecord pair;
     pair.nativeText = QStringLiteral("new");
     pair.word[0] = 12;
-    stoppedSeeds("append", [&](store::PairStore& ps) { ps.AppendPair(2, pair); }, 2);
-    stoppedSeeds("insert", [&](store::PairStore& ps) { ps.InsertPair(2, 1, pair); }, 2);
-    stoppedSeeds("remove", [&](store::PairStore& ps) { ps.RemovePair(5, 2); }, 1);
-    stoppedSeeds("compaction", [&](store::PairStore& ps) { ps.CompactPairFile(); }, 2);
+    stoppedSeeds(
+        "append", [&](store::PairStore& ps) { ps.AppendPair(2, pair); }, 2);
+    stoppedSeeds(
+        "insert", [&](store::PairStore& ps) { ps.InsertPair(2, 1, pair); }, 2);
+    stoppedSeeds(
+        "remove", [&](store::PairStore& ps) { ps.RemovePair(5, 2); }, 1);
+    stoppedSeeds(
+        "compaction", [&](store::PairStore& ps) { ps.CompactPairFile(); }, 2);
+    oldSwitchSeeds(threeLists, 9);
 
     emptyDir();
     if (chdir("/") != 0 || rmdir(work) != 0) ok = false;

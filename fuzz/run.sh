@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Builds the store's fuzz target with clang and runs it on a seed corpus of sound stores.
-# Usage: fuzz/run.sh short|long [BUILD_DIR] [extra libFuzzer options...]
-#   short: 15 s of fuzzing from the seeds (the test command runs this)
-#   long:  at least 1 000 000 inputs (-runs=N per worker; see README.md)
-# A finding leaves its input as crash-*, timeout-* or oom-* in BUILD_DIR/findings.
+# Builds the store's fuzz target with clang and runs it on a seed corpus of stores.
+# Usage: fuzz/run.sh build|short|long [BUILD_DIR] [extra libFuzzer options...]
+#   build: configure and build only (the test command does this before its tests)
+#   short: 20 s of fuzzing from the seeds alone (the test fuzz.store_readers)
+#   long:  the corpus in BUILD_DIR/corpus grown further, e.g. with
+#          -runs=250000 -jobs=4 -workers=4 (1 000 000 inputs; see README.md)
+# Exit code 77 (a skipped test) when clang cannot build a libFuzzer target.
+# A finding leaves its input as crash-*, timeout-* or oom-* in BUILD_DIR/findings;
+# BUILD_DIR/fuzz_store FILE runs one again.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="${1:-short}"
 build="${2:-$here/../build-fuzz}"
-shift $(( $# > 2 ? 2 : $# ))
+shift $(($# > 2 ? 2 : $#))
 
-if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  echo "fuzz: clang and libFuzzer (Debian: clang, libclang-rt-14-dev) are not installed"
+probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+if ! command -v clang++ >/dev/null ||
+  ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then
+  echo "fuzz: clang++ with libFuzzer is not installed (Debian: clang, libclang-rt-14-dev)"
   exit 77
 fi
 
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
+[ "$mode" = build ] && exit 0
 
 seeds="$build/seeds"
 corpus="$build/corpus"
@@ -28,17 +35,19 @@ mkdir -p "$seeds" "$corpus" "$findings"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 common=(-max_len=70000 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/"
-        -dict="$here/store.dict" -print_final_stats=1)
+  -dict="$here/store.dict" -print_final_stats=1)
 case "$mode" in
   short)
-    # 15 s from the seeds alone, so that every run starts the same.
-    rm -rf "$corpus" && mkdir -p "$corpus"
-    "$build/fuzz_store" "${common[@]}" -max_total_time=15 "$@" "$corpus" "$seeds" \
+    # From the seeds alone, so that every run starts the same.
+    short="$build/short-corpus"
+    rm -rf "$short" && mkdir -p "$short"
+    "$build/fuzz_store" "${common[@]}" -max_total_time=20 "$@" "$short" "$seeds" \
       >"$build/short.log" 2>&1 || {
-        tail -80 "$build/short.log"
-        exit 1
-      }
-    grep -E '^(stat::|Done|#[0-9]+ +DONE)' "$build/short.log" || true
+      grep -v '^#[0-9]' "$build/short.log" | tail -60
+      echo "fuzz: a finding; its input is in $findings" >&2
+      exit 1
+    }
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$build/short.log" || true
     ;;
   long)
     # The corpus grows from run to run; with -jobs=N the workers log to BUILD_DIR/fuzz-*.log.
@@ -46,7 +55,7 @@ case "$mode" in
     "$build/fuzz_store" "${common[@]}" "$@" "$corpus" "$seeds"
     ;;
   *)
-    echo "usage: $0 short|long [BUILD_DIR] [libFuzzer options]" >&2
+    echo "usage: $0 build|short|long [BUILD_DIR] [libFuzzer options]" >&2
     exit 2
     ;;
 esac
