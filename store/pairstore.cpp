@@ -65,10 +65,13 @@ void PairStore::openFiles(bool readOnly) {
     RecoverStore();
     if (!fileExists(indexName())) createIndexFile();
     index_.open();
-    if (fileExists(pairsName()))
+    if (fileExists(pairsName())) {
         pairs_.open();
-    else
-        pairs_.create();
+        return;
+    }
+    pairs_.create();
+    // Its name must be on the disk before an entry can refer to a pair in it.
+    syncWorkingDirectory();
 }
 
 void PairStore::OpenPairStore() {

@@ -599,11 +599,13 @@ void Transaction::commit() {
         } catch (const StoreError&) {
         }
     };
+    bool created = false;
     if (!appended_.isEmpty()) {
-        if (fileExists(pairs.path()))
-            pairs.open();
-        else
+        created = !fileExists(pairs.path());
+        if (created)
             pairs.create();
+        else
+            pairs.open();
         size = pairs.byteSize();
         if (size - size % PairRecordSize != pairBase_)
             throw StoreError(QStringLiteral("VDBU.dat in %1 changed while word pairs were being "
@@ -612,6 +614,8 @@ void Transaction::commit() {
         try {
             pairs.writeBytes(pairBase_, appended_.constData(), appended_.size());
             pairs.sync();
+            // A new file's name, too, before any entry can refer to it.
+            if (created) syncWorkingDirectory();
         } catch (const StoreError&) {
             undoAppend();
             throw;
