@@ -1,7 +1,9 @@
 // The screens' slow moments on a full list of 99 pairs: opening the list editor from the
-// main menu, one Continue on the show screen (the reveal and the move to the next pair),
-// and the last answer of a 99-question test with its grading. Each is timed with the
-// paint that follows it, offscreen, on the real screens. The counters give the pixels
+// main menu (the first time in the process apart from later times), one Continue on the
+// show screen (the reveal and the move to the next pair), and the last answer of a
+// 99-question test with its grading and its score box, a real message box built, shown,
+// painted and closed. Each is timed with the paint that follows it, offscreen, on the real
+// screens. The counters give the pixels
 // painted per step: window_px adds up every widget's paint events (a parent painted under
 // its child counts twice), canvas_px those of the list canvas alone.
 #include "glyphs/keymap.h"
@@ -20,9 +22,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -36,12 +41,48 @@ constexpr int AnswerKey = 'Q';  // types я, a one-letter answer
 const QString ScoreMessage =
     QStringLiteral("Click on the # and the correct answer will appear above");
 
-// Answers the boxes these runs expect, remembers any other.
+// Closes the message box that is up as soon as it has been painted once, as a user's OK
+// would after looking at it.
+class BoxCloser : public QObject {
+public:
+    BoxCloser() {
+        qApp->installEventFilter(this);
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && painted_) box->done(QMessageBox::Ok);
+        });
+        timer_.start();
+    }
+    ~BoxCloser() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            qobject_cast<QMessageBox*>(static_cast<QWidget*>(watched)->window()))
+            painted_ = true;
+        return false;
+    }
+
+private:
+    QTimer timer_;
+    bool painted_ = false;
+};
+
+// Answers the boxes these runs expect, remembers any other. The score box of a test is the
+// program's real one.
 class BenchAsker final : public ask::Asker {
 public:
     void message(const QString& text) override {
-        if (text != ScoreMessage) unexpected_ = QStringLiteral("message: ") + text;
+        if (text != ScoreMessage) {
+            unexpected_ = QStringLiteral("message: ") + text;
+            return;
+        }
+        BoxCloser closer;
+        boxes_.message(text);
+        ++scoreBoxes;
     }
+    int scoreBoxes = 0;
     bool confirm(const QString& text) override {
         if (text == TForm3::AgainQuestion() || text == QLatin1String("New test")) return true;
         unexpected_ = QStringLiteral("confirm: ") + text;
@@ -52,6 +93,7 @@ public:
 
 private:
     QString unexpected_;
+    MessageBoxAsker boxes_;
 };
 
 // Sums the painted area of every paint event while it is on.
@@ -111,9 +153,12 @@ struct World {
 
         ask::setAsker(&asker);
         screens = CreateScreens();
+        // As a user would: the information screen is read for a while, then the main menu,
+        // so that what the program prepares after each screen's first paint is done.
         screens->form5->show();
+        settleFor(300);
         SwitchScreen(screens->form5, screens->form2);
-        settle();
+        settleFor(300);
     }
     ~World() {
         screens.reset();
@@ -128,14 +173,21 @@ struct World {
     }
     // Runs what the last step left to do: above all the repaint it asked for.
     static void settle() { QApplication::processEvents(); }
+    static void settleFor(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 };
 
 World* world = nullptr;
 
-// The offscreen platform says on every hand-over that it cannot raise a window.
+// The offscreen platform says on every hand-over that it cannot raise a window, and on
+// every message box that it cannot pass on its size hints.
 QtMessageHandler qtHandler = nullptr;
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text != QLatin1String("This plugin does not support raise()"))
+    if (text != QLatin1String("This plugin does not support raise()") &&
+        text != QLatin1String("This plugin does not support propagateSizeHints()"))
         qtHandler(type, context, text);
 }
 
@@ -179,23 +231,45 @@ bool OpenFromMenu(benchmark::State& state, QPushButton* button, Screen* screen) 
     return false;
 }
 
+bool editorOpened = false;
+
 // The main menu's Save opens the list editor, which reads and draws all 99 pairs; the
-// editor's Menu button goes back, untimed.
-void BM_OpenListEditor(benchmark::State& state) {
+// editor's Menu button goes back, untimed, and the menu is given the time a user takes
+// to choose again.
+// Without a measure, the opening is not counted (the timing must be paused).
+void OpenListEditor(benchmark::State& state, Measure* measure) {
     TForm2* menu = world->screens->form2;
     TForm1* editor = world->screens->form1;
-    Measure measure(state, editor->imgMAIN);
-    for (auto _ : state) {
-        measure.step([&] { menu->buttSave->click(); });
-        state.PauseTiming();
-        if (!editor->isVisible() || editor->pairCount() != Pairs) {
-            state.SkipWithError("the list editor did not open on 99 pairs");
-            break;
-        }
-        editor->BitBtn1->click();
-        World::settle();
-        state.ResumeTiming();
+    if (measure)
+        measure->step([&] { menu->buttSave->click(); });
+    else
+        menu->buttSave->click();
+    editorOpened = true;
+    if (measure) state.PauseTiming();
+    if (!editor->isVisible() || editor->pairCount() != Pairs)
+        state.SkipWithError("the list editor did not open on 99 pairs");
+    editor->BitBtn1->click();
+    World::settleFor(100);
+    if (measure) state.ResumeTiming();
+}
+
+// The first opening in the process, once: the first canvas picture and the first list
+// texts, unless they were prepared while the menu was up.
+void BM_OpenListEditorFirst(benchmark::State& state) {
+    if (editorOpened) {
+        state.SkipWithError("the list editor was opened before (run this benchmark first)");
+        return;
     }
+    Measure measure(state, world->screens->form1->imgMAIN);
+    for (auto _ : state) OpenListEditor(state, &measure);
+}
+BENCHMARK(BM_OpenListEditorFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every later opening.
+void BM_OpenListEditor(benchmark::State& state) {
+    if (!editorOpened) OpenListEditor(state, nullptr);
+    Measure measure(state, world->screens->form1->imgMAIN);
+    for (auto _ : state) OpenListEditor(state, &measure);
 }
 BENCHMARK(BM_OpenListEditor)->Unit(benchmark::kMillisecond);
 
@@ -226,7 +300,8 @@ void BM_ShowContinue(benchmark::State& state) {
 BENCHMARK(BM_ShowContinue)->Arg(0)->Arg(1)->ArgName("move")->Unit(benchmark::kMicrosecond);
 
 // The last answer of a 99-question test: Continue stores it, draws its row, grades all 99
-// answers (half of them wrong), marks the wrong rows and shows the score. The 98 answers
+// answers (half of them wrong), marks the wrong rows, shows the score and builds, shows and
+// paints the score box, which is closed as soon as it has been painted. The 98 answers
 // before it, and the new test that precedes them, run untimed.
 void BM_GradeTest(benchmark::State& state) {
     TForm2* menu = world->screens->form2;
@@ -249,8 +324,13 @@ void BM_GradeTest(benchmark::State& state) {
                 state.SkipWithError("the test did not reach its last question");
                 break;
             }
+            const int boxes = world->asker.scoreBoxes;
             state.ResumeTiming();
             measure.step([&] { test->buttNEXT->click(); });
+            if (world->asker.scoreBoxes != boxes + 1) {
+                state.SkipWithError("the last answer showed no score box");
+                break;
+            }
         }
     }
     if (test->FocusMode() != glyphs::FocusList)

@@ -1,6 +1,7 @@
 // The floor for the start-up benchmark (bench/startup.sh): the least a Qt Widgets program
-// does to show one empty window of the size of the program's information screen.
+// does to show one window of the size of the program's information screen, with one label.
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 int main(int argc, char** argv) {
@@ -8,6 +9,8 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor"));
     window.setFixedSize(792, 573);
+    QLabel label(QStringLiteral("floor"), &window);
+    label.move(16, 16);
     window.show();
     return app.exec();
 }

@@ -22,19 +22,25 @@
 //   --trace NAME prints every damage report and read-back of the steps of that name
 // Prints one line per sample ("sample <action> <ms> <first|later>") and memory lines
 // ("memory <moment> VmRSS <kB> VmHWM <kB>"); bench/latency.sh gathers them.
+//
+// veldim_latency --startup <program> <directory> [--full]: one start-up of the program in
+// the directory (with --full, a full store is written there first), timed from the exec to
+// the mapping of its first window of the screen size and to the repaint after which the
+// window shows what it settles in; prints "startup map <ms> paint <ms> VmRSS <kB> VmHWM <kB>"
+// (the memory half a second after it settled). bench/startup.sh gathers them.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -108,7 +114,9 @@ std::string readFile(const std::string& path) {
 
 constexpr int Lists = 98;
 constexpr int MaxPairs = 99;
-int pairsOf(int slot) { return slot == 1 ? MaxPairs - 1 : MaxPairs; }
+int pairsOf(int slot) {
+    return slot == 1 ? MaxPairs - 1 : MaxPairs;
+}
 
 void makeFullStore(const std::string& dir) {
     std::string lists = listRecord("nehe", Lists);
@@ -191,6 +199,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return mappedOrder_;
     }
+    // When `w` was last mapped (0: never).
+    double mappedAt(Window w) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = mapTimes_.find(w);
+        return it == mapTimes_.end() ? 0 : it->second;
+    }
 
 private:
     void run() {
@@ -212,13 +226,15 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 reports_.push_back({t, d->drawable, d->area});
                 cv_.notify_all();
-            } else if (e.type == CreateNotify && e.xcreatewindow.parent == DefaultRootWindow(dpy_)) {
+            } else if (e.type == CreateNotify &&
+                       e.xcreatewindow.parent == DefaultRootWindow(dpy_)) {
                 // Raw rectangles: a report for every change, none to acknowledge.
                 XDamageCreate(dpy_, e.xcreatewindow.window, XDamageReportRawRectangles);
                 XFlush(dpy_);
             } else if (e.type == MapNotify) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 mappedOrder_.push_back(e.xmap.window);
+                mapTimes_[e.xmap.window] = t;
             } else if (e.type == UnmapNotify || e.type == DestroyNotify) {
                 const Window w = e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -236,6 +252,7 @@ private:
     std::condition_variable cv_;
     std::vector<Report> reports_;
     std::vector<Window> mappedOrder_;
+    std::map<Window, double> mapTimes_;
 };
 
 // ---- The driver: input through XTEST, pixels through MIT-SHM -----------------------------
@@ -271,7 +288,8 @@ public:
         uint64_t h = 1469598103934665603ull;
         const auto* rows = reinterpret_cast<const unsigned char*>(img->data);
         for (int y = 0; y < r.h; ++y) {
-            const auto* px = reinterpret_cast<const uint32_t*>(rows + size_t(y) * img->bytes_per_line);
+            const auto* px =
+                reinterpret_cast<const uint32_t*>(rows + size_t(y) * img->bytes_per_line);
             for (int x = 0; x < r.w; ++x) h = (h ^ (px[x] & 0xFFFFFFu)) * 1099511628211ull;
         }
         if (keep) {
@@ -335,8 +353,8 @@ private:
         s->image = XShmCreateImage(dpy_, DefaultVisual(dpy_, DefaultScreen(dpy_)),
                                    unsigned(DefaultDepth(dpy_, DefaultScreen(dpy_))), ZPixmap,
                                    nullptr, &s->info, unsigned(w), unsigned(h));
-        s->info.shmid = shmget(IPC_PRIVATE, size_t(s->image->bytes_per_line) * size_t(h),
-                               IPC_CREAT | 0600);
+        s->info.shmid =
+            shmget(IPC_PRIVATE, size_t(s->image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
         s->info.shmaddr = s->image->data = static_cast<char*>(shmat(s->info.shmid, nullptr, 0));
         s->info.readOnly = False;
         XShmAttach(dpy_, &s->info);
@@ -351,6 +369,32 @@ private:
     Window root_;
     std::map<std::pair<int, int>, std::unique_ptr<ShmImage>> images_;
 };
+
+// ---- From the read-backs to the time -----------------------------------------------------
+
+struct Check {
+    double lastReport;  // the last report before the read-back answered
+    uint64_t screen, box;
+};
+
+// The time of the last report before the first read-back that already showed the settled
+// value of `field` (the last read-back's), with no other value after it; 0 when no report
+// came before it.
+template <class F>
+double settledAt(const std::vector<Check>& checks, F field) {
+    size_t i = checks.size();
+    while (i > 0 && field(checks[i - 1]) == field(checks.back())) --i;
+    return checks[i].lastReport;
+}
+
+// The last report, from `before` on, that came before `answered`; 0 when none did.
+double lastReportBefore(Watcher& watcher, size_t before, double answered) {
+    for (size_t i = watcher.count(); i > before; --i) {
+        const Report r = watcher.at(i - 1);
+        if (r.at <= answered) return r.at;
+    }
+    return 0;
+}
 
 // ---- The scenario ------------------------------------------------------------------------
 
@@ -450,10 +494,13 @@ public:
     void timedKey(const std::string& name, KeySym k, Target target = Target::Screen,
                   const std::string& boxName = std::string()) {
         keyboardTo(currentTarget());
-        measure(name, target, [&] {
-            driver_.key(k, true);
-            driver_.key(k, false);
-        }, boxName);
+        measure(
+            name, target,
+            [&] {
+                driver_.key(k, true);
+                driver_.key(k, false);
+            },
+            boxName);
         settle(60);
     }
 
@@ -509,11 +556,6 @@ private:
         }
     }
 
-    struct Check {
-        double lastReport;  // the last report before the read-back answered
-        uint64_t screen, box;
-    };
-
     template <class F>
     void measure(const std::string& name, Target target, F trigger,
                  const std::string& boxName = std::string()) {
@@ -531,16 +573,7 @@ private:
             const Window b = target == Target::Screen ? 0 : box();
             c.screen = target == Target::Box ? 0 : driver_.hash(screen_);
             c.box = b ? driver_.hash(driver_.geometry(b)) : 0;
-            const double answered = nowMs();
-            c.lastReport = 0;
-            const size_t n = watcher_.count();
-            for (size_t i = n; i > before; --i) {
-                const Report r = watcher_.at(i - 1);
-                if (r.at <= answered) {
-                    c.lastReport = r.at;
-                    break;
-                }
-            }
+            c.lastReport = lastReportBefore(watcher_, before, nowMs());
             checks.push_back(c);
         };
         while (nowMs() < deadline) {
@@ -556,11 +589,7 @@ private:
         }
         read();  // the settled state
         const Check& last = checks.back();
-        auto firstOf = [&](auto field) -> double {
-            size_t i = checks.size();
-            while (i > 0 && field(checks[i - 1]) == field(last)) --i;
-            return checks[i].lastReport;
-        };
+        auto firstOf = [&](auto field) { return settledAt(checks, field); };
         const bool first = seenNames_.insert(name).second;
         auto emit = [&](const std::string& what, double at) {
             if (at <= 0) {
@@ -703,21 +732,97 @@ void scenario(Run& run, const Options& o) {
     run.memory("back on the information screen");
 }
 
+// One start-up in `dir`; see the top of the file.
+void startup(const std::string& binary, const std::string& dir, bool full, Watcher& watcher,
+             Driver& driver) {
+    if (full) makeFullStore(dir);
+    const size_t before = watcher.count();
+    const double t0 = nowMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        const int null = open("/dev/null", 1);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The window and its place are looked up at every read-back: the program may move it
+    // after mapping it.
+    Window window = 0;
+    std::vector<Check> checks;
+    auto read = [&] {
+        if (!window)
+            for (Window w : watcher.mapped())
+                if (driver.geometry(w).w == 792) window = w;
+        Check c{};
+        c.screen = window ? driver.hash(driver.geometry(window)) : 0;
+        c.lastReport = lastReportBefore(watcher, before, nowMs());
+        checks.push_back(c);
+    };
+    size_t seen = before;
+    double lastChange = nowMs();
+    const double deadline = t0 + 20000;
+    while (nowMs() < deadline) {
+        const size_t n = watcher.waitBeyond(seen, 10);
+        if (n != seen) {
+            seen = n;
+            lastChange = nowMs();
+            read();
+        } else if (window && nowMs() - lastChange >= 400) {
+            break;
+        } else if (!window) {
+            read();  // mapped, but nothing drawn yet
+        }
+    }
+    if (!window) die("the program showed no window");
+    read();
+    const double paint = settledAt(checks, [](const Check& c) { return c.screen; });
+    const double map = watcher.mappedAt(window);
+    sleepMs(500);
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    long rss = 0, hwm = 0;
+    while (std::getline(f, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) rss = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) hwm = std::atol(line.c_str() + 6);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (paint <= 0) die("no repaint of the window came");
+    std::printf("startup map %.3f paint %.3f VmRSS %ld VmHWM %ld\n", map - t0, paint - t0, rss,
+                hwm);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--startup") {
+        XInitThreads();
+        XSetErrorHandler(ignoreXError);
+        Watcher watcher;
+        Driver driver;
+        startup(argv[2], argv[3], argc >= 5 && std::string(argv[4]) == "--full", watcher, driver);
+        return 0;
+    }
     Options o;
     if (argc < 3) die("usage: veldim_latency <veldim binary> <scratch directory> [options]");
     o.binary = argv[1];
     o.scratch = argv[2];
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--reps") o.reps = std::atoi(argv[i + 1]);
-        else if (a == "--tests") o.tests = std::atoi(argv[i + 1]);
-        else if (a == "--walk") o.walk = argv[i + 1];
-        else if (a == "--shots") o.shots = argv[i + 1];
-        else if (a == "--trace") o.trace = argv[i + 1];
-        else die("unknown option " + a);
+        if (a == "--reps")
+            o.reps = std::atoi(argv[i + 1]);
+        else if (a == "--tests")
+            o.tests = std::atoi(argv[i + 1]);
+        else if (a == "--walk")
+            o.walk = argv[i + 1];
+        else if (a == "--shots")
+            o.shots = argv[i + 1];
+        else if (a == "--trace")
+            o.trace = argv[i + 1];
+        else
+            die("unknown option " + a);
     }
     XInitThreads();
     XSetErrorHandler(ignoreXError);
