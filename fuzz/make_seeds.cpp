@@ -199,6 +199,11 @@ int main(int argc, char** argv) {
     // pairs are not in record order.
     writeStore(threeLists, 3, 9);
     seed("three-lists");
+    // A full list beside an empty one: the counts at the limit of 99.
+    List full{"Full", 7, {}};
+    for (int r = 0; r < 99; ++r) full.entries.push_back(98 - r);
+    writeStore({{"Empty", 1, {}}, full}, 2, 99);
+    seed("full-list");
 
     store::WordPairRecord pair;
     pair.nativeText = QStringLiteral("new");
