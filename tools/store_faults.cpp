@@ -156,24 +156,25 @@ int compareLists(bool roomy) {
                           "\"");
             continue;
         }
-        // The list being changed: its own pairs in their order, and at most one more,
-        // which is the pair being inserted or a second copy of one of its own.
+        // The list being changed: its own pairs in their order, and at most one more, the
+        // pair being inserted (its insertion done, its removal not yet); never a copy.
         if (*n != want && *n != want + 1)
             fault(where + " holds " + std::to_string(*n) + " pairs, not " + std::to_string(want) +
                   " or " + std::to_string(want + 1));
         int k = 1;
+        int inserted = 0;
         QList<std::string> strays;
         for (const store::WordPairRecord& r : got) {
             if (k <= want && r == expectedPair(s, k)) {
                 ++k;
                 continue;
             }
-            const bool copy = k > 1 && r == expectedPair(s, k - 1);
-            if (!copy && !r.nativeText.startsWith(QLatin1String("inserted ")))
-                strays << describe(r);
+            if (r.nativeText.startsWith(QLatin1String("inserted ")) && ++inserted == 1) continue;
+            strays << describe(r);
         }
         if (k <= want) fault(where + " lost its pair " + std::to_string(k) + " or a later one");
-        for (const std::string& r : strays) fault(where + " holds a stray pair \"" + r + "\"");
+        for (const std::string& r : strays)
+            fault(where + " holds a stray or doubled pair \"" + r + "\"");
     }
     ps.ClosePairStore();
     return faults;

@@ -36,15 +36,6 @@ Lists readLists(PairStore& s) {
     return lists;
 }
 
-// A pair that shows twice in a row for a moment counts once.
-Lists collapsed(const Lists& lists) {
-    Lists out;
-    for (auto it = lists.begin(); it != lists.end(); ++it)
-        for (const QString& t : it.value())
-            if (out[it.key()].isEmpty() || out[it.key()].last() != t) out[it.key()] << t;
-    return out;
-}
-
 struct Files {
     QByteArray index, pairs;
     bool operator==(const Files& o) const { return index == o.index && pairs == o.pairs; }
@@ -264,10 +255,10 @@ void TestCompaction::stopAtEveryWrite() {
         listsAfter = readLists(s);
     }
     QVERIFY(writes > 0);
-    // What the user may see after a stop: the lists before or after, a pair shown twice
-    // in a row for a moment, never one missing.
+    // What the user may see after a stop: the lists before or after, never a pair missing
+    // or shown twice.
     auto listsProblem = [&](PairStore& s, int k) {
-        const Lists now = collapsed(readLists(s));
+        const Lists now = readLists(s);
         if (now == sampleLists || now == listsAfter) return QString();
         return QStringLiteral("after %1 of %2 writes: %3")
             .arg(k)
@@ -318,9 +309,9 @@ void TestCompaction::stopAtEveryWrite() {
         if (!change.contains("compact")) QVERIFY(now.pairs.startsWith(before.pairs));
         if (k == writes) QVERIFY(now == after);
         // And the store goes on: a compaction now gives the same lists.
-        const Lists shown = collapsed(readLists(s));
+        const Lists shown = readLists(s);
         s.CompactPairFile();
-        QCOMPARE(collapsed(readLists(s)), shown);
+        QCOMPARE(readLists(s), shown);
         QCOMPARE(filesIn(dir), (QStringList{"VDBU.dat", "VDNX.dat"}));
     }
 }

@@ -324,6 +324,10 @@ void TestTransaction::staleSwitchFile_data() {
     QTest::newRow("decided, then the three files put back") << "restored" << false;
     QTest::newRow("decided, nothing renamed yet") << "decided" << true;
     QTest::newRow("decided, the pair file renamed") << "half" << true;
+    // A journal that is not whole was cut before it was made durable, so nothing it holds
+    // was ever written in place: it goes, and the files beside it stay as they are.
+    QTest::newRow("a 10-byte czJNL.dat") << "short journal" << false;
+    QTest::newRow("40 000 zero bytes as czJNL.dat") << "zero journal" << false;
 }
 
 // A czTNX.dat left by an earlier version's compaction takes the place of VDNX.dat only when
@@ -336,6 +340,18 @@ void TestTransaction::staleSwitchFile() {
     put(dir, f);
     if (scenario == "short") dir.write("czTNX.dat", QByteArray(10, 'x'));
     if (scenario == "zeros") dir.write("czTNX.dat", QByteArray(40000, '\0'));
+    if (scenario.endsWith("journal")) {
+        dir.write("czJNL.dat",
+                  scenario == "short journal" ? QByteArray(10, 'x') : QByteArray(40000, '\0'));
+        DamageRecorder damage;
+        PairStore s;
+        QCOMPARE(errorOf([&] { s.OpenPairStore(); }), QString());
+        QVERIFY(filesOf(dir) == f);
+        QCOMPARE(filesIn(dir), (QStringList{"VDBU.dat", "VDLX.dat", "VDNX.dat"}));
+        QVERIFY(!damage::latched());
+        QCOMPARE(s.ReadPairAt(11, 2), pair("e"));
+        return;
+    }
     if (scenario == "decided" || scenario == "restored") oldSwitch(dir, f);
     if (scenario == "restored") {
         Files backup = f;
