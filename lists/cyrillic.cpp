@@ -63,6 +63,11 @@ QString describe(QChar c) {
 
 }  // namespace
 
+QString shownInMessage(const QString& text) {
+    constexpr int Longest = 40;
+    return text.size() <= Longest ? text : text.left(Longest - 3) + QStringLiteral("...");
+}
+
 bool hasCyrillicLetter(const QString& text) {
     for (QChar c : text)
         if (c.isLetter() && c.script() == QChar::Script_Cyrillic) return true;
@@ -91,7 +96,7 @@ RussianWord toGlyphWord(const QString& text) {
         result.error = QStringLiteral(
                            "the Russian word \"%1\" has %2 letters and signs; at most "
                            "%3 fit")
-                           .arg(cleaned)
+                           .arg(shownInMessage(cleaned))
                            .arg(lowered.size())
                            .arg(store::GlyphWordPlaces);
         return result;
@@ -103,7 +108,7 @@ RussianWord toGlyphWord(const QString& text) {
             result.error = QStringLiteral(
                                "the Russian word \"%1\" holds %2, which cannot be "
                                "typed on the Russian keyboard")
-                               .arg(cleaned, describe(cleaned[i]));
+                               .arg(shownInMessage(cleaned), describe(cleaned[i]));
             return result;
         }
         result.word[i] = *it;

@@ -31,4 +31,8 @@ CyrillicText toCyrillic(const store::GlyphWord& word);
 // True when the text holds at least one Cyrillic letter.
 bool hasCyrillicLetter(const QString& text);
 
+// A word of the user's file as a message quotes it: whole up to 40 characters, else its
+// beginning and "...", so that a line of megabytes does not become a message as long.
+QString shownInMessage(const QString& text);
+
 }  // namespace lists

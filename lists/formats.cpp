@@ -18,6 +18,26 @@ namespace {
 
 // ---- Text ------------------------------------------------------------------------------
 
+// A full store is 98 lists of 99 pairs: 9800 lines, 9702 KVTML entries. Files far longer
+// than that are refused before they are read, so that a hostile file cannot make the
+// reading (every line kept, each bad one with its message) take gigabytes.
+constexpr qsizetype MaxLines = 50000;
+
+// The lines of a text, the last one counted whether or not a line break ends it.
+template <typename Text, typename Char>
+qsizetype lineCount(const Text& text, Char lineBreak) {
+    return text.count(lineBreak) + (!text.isEmpty() && !text.endsWith(lineBreak) ? 1 : 0);
+}
+
+// With the file's line count when there are too many; empty when not.
+std::optional<Problem> tooManyLines(qsizetype lines) {
+    if (lines <= MaxLines) return std::nullopt;
+    return Problem{0, QStringLiteral("has %1 lines; a file of word lists is read up to %2 lines "
+                                     "(a full store, 98 lists of 99 word pairs, takes 9800)")
+                          .arg(lines)
+                          .arg(MaxLines)};
+}
+
 // The file as text; every line that is not UTF-8 is a problem. A byte-order mark of
 // UTF-16 or UTF-32 is honoured (spreadsheets save "Unicode text" so).
 std::optional<QString> decodeText(const QByteArray& content, QList<Problem>& problems) {
@@ -31,6 +51,10 @@ std::optional<QString> decodeText(const QByteArray& content, QList<Problem>& pro
                                                "byte-order mark names")});
             return std::nullopt;
         }
+        if (const auto tooMany = tooManyLines(lineCount(text, QLatin1Char('\n')))) {
+            problems.append(*tooMany);
+            return std::nullopt;
+        }
         if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
         return text;
     }
@@ -38,6 +62,19 @@ std::optional<QString> decodeText(const QByteArray& content, QList<Problem>& pro
         problems.append({0, QStringLiteral("holds zero bytes: it is not a text file")});
         return std::nullopt;
     }
+    if (const auto tooMany = tooManyLines(lineCount(content, '\n'))) {
+        problems.append(*tooMany);
+        return std::nullopt;
+    }
+    {
+        QStringDecoder whole(QStringConverter::Utf8);
+        QString text = whole(content);
+        if (!whole.hasError()) {
+            if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+            return text;
+        }
+    }
+    // Not UTF-8: line by line, to name each line that is not.
     QString text;
     const QList<QByteArray> lines = content.split('\n');
     bool bad = false;
@@ -559,6 +596,12 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
     QString title;
     bool isKvtml = false;
 
+    auto tooMany = [](const char* what) {
+        return Problem{0, QStringLiteral("holds more than %1 %2; a full store, 98 lists of 99 "
+                                         "word pairs, takes 9702 entries in 98 lessons")
+                              .arg(MaxLines)
+                              .arg(QLatin1String(what))};
+    };
     auto intAttr = [&](const char* name, bool* ok) {
         return xml.attributes().value(QLatin1String(name)).toInt(ok);
     };
@@ -591,6 +634,10 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
             } else if (inLessons) {
                 if (name == QLatin1String("container")) {
                     if (!open.isEmpty()) lessons[open.last()].hasChildren = true;
+                    if (lessons.size() >= MaxLines) {
+                        result.problems.append(tooMany("lessons"));
+                        return result;
+                    }
                     lessons.append({int(xml.lineNumber()), QString(), {}, false});
                     open.append(lessons.size() - 1);
                 } else if (name == QLatin1String("name") && !open.isEmpty()) {
@@ -642,6 +689,10 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
                 if (ok) {
                     if (!entries.contains(id)) entryOrder.append(id);
                     entries.insert(id, e);
+                    if (entries.size() > MaxLines) {
+                        result.problems.append(tooMany("entries"));
+                        return result;
+                    }
                 }
             } else if (name == QLatin1String("wordtypes") ||
                        name == QLatin1String("leitnerboxes")) {

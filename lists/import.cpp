@@ -28,17 +28,18 @@ bool hasControl(const QString& text) {
 QString nameProblem(const QString& name) {
     if (name.size() > store::ListNameMax)
         return QStringLiteral("the list name \"%1\" has %2 characters; at most %3 fit")
-            .arg(name)
+            .arg(shownInMessage(name))
             .arg(name.size())
             .arg(store::ListNameMax);
     if (hasControl(name))
-        return QStringLiteral("the list name \"%1\" holds a tab or a control character").arg(name);
+        return QStringLiteral("the list name \"%1\" holds a tab or a control character")
+            .arg(shownInMessage(name));
     const QString bad = firstUnstorable(name);
     if (!bad.isEmpty())
         return QStringLiteral(
                    "the list name \"%1\" holds the character %2, which cannot be "
                    "stored (only Western European letters can)")
-            .arg(name, bad);
+            .arg(shownInMessage(name), bad);
     return QString();
 }
 
@@ -46,23 +47,23 @@ QString nativeProblem(const QString& native) {
     if (native.trimmed().isEmpty()) return QStringLiteral("the native word is empty");
     if (native.size() > store::NativeTextMax)
         return QStringLiteral("the native word \"%1\" has %2 characters; at most %3 fit")
-            .arg(native)
+            .arg(shownInMessage(native))
             .arg(native.size())
             .arg(store::NativeTextMax);
     if (hasControl(native))
         return QStringLiteral(
                    "the native word \"%1\" holds a line break, a tab or another "
                    "control character")
-            .arg(QString(native)
-                     .replace(QLatin1String("\r\n"), QLatin1String(" "))
-                     .replace(QLatin1Char('\n'), QLatin1Char(' '))
-                     .replace(QLatin1Char('\r'), QLatin1Char(' ')));
+            .arg(shownInMessage(QString(native)
+                                    .replace(QLatin1String("\r\n"), QLatin1String(" "))
+                                    .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                    .replace(QLatin1Char('\r'), QLatin1Char(' '))));
     const QString bad = firstUnstorable(native);
     if (!bad.isEmpty())
         return QStringLiteral(
                    "the native word \"%1\" holds the character %2, which cannot be "
                    "stored (only Western European letters can)")
-            .arg(native, bad);
+            .arg(shownInMessage(native), bad);
     return QString();
 }
 
@@ -138,7 +139,7 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
                                   : QStringLiteral(
                                         "the list \"%1\" would hold more than %2 word "
                                         "pairs")
-                                        .arg(l.name)
+                                        .arg(shownInMessage(l.name))
                                         .arg(store::MaxPairs);
             if (!why.isEmpty()) {
                 error(p.line, why);
@@ -158,10 +159,12 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
             skipped += 1;
             continue;
         }
+        // With skipBad, a list whose every pair was left out is not made empty.
+        if (!l.pairs.isEmpty() && planned.pairs.isEmpty()) continue;
         if (plan.lists.size() >= freeSlots) {
             error(l.line, QStringLiteral("the list \"%1\" finds no room: the store holds at most "
                                          "%2 lists, and has room for %3 more")
-                              .arg(l.name)
+                              .arg(shownInMessage(l.name))
                               .arg(store::MaxLists)
                               .arg(freeSlots));
             ++skipped;
@@ -169,6 +172,9 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
         }
         plan.lists.append(planned);
     }
+
+    if (appendCount && !plan.lists.isEmpty() && plan.lists[0].pairs.isEmpty() && skipped > 0)
+        plan.lists.clear();  // nothing is left to add
 
     std::stable_sort(errors.begin(), errors.end(),
                      [](const Message& a, const Message& b) { return a.line < b.line; });

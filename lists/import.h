@@ -29,7 +29,6 @@ struct ImportPlan {
     QStringList errors;  // "FILE:LINE: what is wrong", in the order of the lines
     QStringList notes;   // what was decided about the file, "FILE: ..."
     int skipped = 0;     // lines (or lists) left out with skipBad
-    bool refused() const { return !errors.isEmpty() && skipped == 0; }
 };
 
 // Reads and checks `content` (the file `fileName`, as the user named it). `freeSlots` is

@@ -80,6 +80,10 @@ private slots:
                                << QStringLiteral("the Russian word is empty");
         QTest::newRow("26 letters") << QString(26, QChar(0x0431))
                                     << QStringLiteral("has 26 letters and signs; at most 25 fit");
+        QTest::newRow("5000 letters, quoted by their beginning")
+            << QString(5000, QChar(0x0431))
+            << QStringLiteral("\"") + QString(37, QChar(0x0431)) +
+                   QStringLiteral("...\" has 5000 letters");
     }
     void refused() {
         QFETCH(QString, text);

@@ -255,6 +255,14 @@ private slots:
             << "w.tsv" << lists97 << none
             << "w.tsv:193: the list \"L97\" finds no room: the store holds at most 98 lists, and "
                "has room for 96 more";
+        QTest::newRow("more lines than a file of word lists can need")
+            << "w.tsv" << QByteArray("a\tб\n").repeated(50001) << none
+            << "w.tsv: has 50001 lines; a file of word lists is read up to 50000 lines";
+        QByteArray entries = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n";
+        for (int k = 0; k <= 50000; ++k) entries += "<entry id=\"" + QByteArray::number(k) + "\"/>";
+        QTest::newRow("KVTML of more entries than a file of word lists can need")
+            << "w.kvtml" << entries + "</entries></kvtml>\n"
+            << none << "w.kvtml: holds more than 50000 entries";
         QTest::newRow("list name of 31 characters")
             << "w.tsv" << QByteArray("#list:abcdefghijklmnopqrstuvwxyz12345\na\tа\n") << none
             << "w.tsv:1: the list name \"abcdefghijklmnopqrstuvwxyz12345\" has 31 characters; at "
@@ -334,7 +342,17 @@ private slots:
         QCOMPARE(pairs[0].nativeText, QStringLiteral("cat"));
         QCOMPARE(pairs[1].nativeText, QStringLiteral("house"));
 
+        // Nothing left to import: refused, no empty list made and no list changed.
         const QList<QByteArray> before = storeFiles();
+        writeFile(QStringLiteral("bad.tsv"), "#list:Bad\ndog\tsobaka\n");
+        for (const QStringList& extra : {QStringList{}, QStringList{"--append-to", "Mixed"}}) {
+            const Run none =
+                tool(QStringList{"import", "--skip-bad"} + extra + QStringList{"bad.tsv"});
+            QCOMPARE(none.status, 1);
+            QVERIFY(none.err.contains(QStringLiteral("nothing was imported")));
+            QCOMPARE(storeFiles(), before);
+        }
+
         writeFile(QStringLiteral("w.csv"), "cat,кот\n\"dog,собака\n");
         const Run cut =
             tool({QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("w.csv")});
