@@ -27,9 +27,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -380,21 +382,38 @@ void writesRefused(std::vector<int> listSlots) {
 }
 
 // The program's reading of every list; nullopt when the store check ended the program.
+// A list screen that cannot read its list reports it, and then nothing may be written
+// (the latch), whatever the reason was.
 std::optional<Lists> programLists(const std::vector<int>& listSlots, bool mustWork) {
     Lists lists;
+    const auto screen = [mustWork](const char* what, auto&& read) {
+        try {
+            read();
+            return true;
+        } catch (const store::StoreError& e) {
+            if (mustWork) finding(what, e.text().toStdString());
+            store::damage::latch(e.text());
+            return false;
+        }
+    };
     store::PairStore ps;
-    if (!attempt(mustWork, "the pair store was refused", [&] { ps.OpenPairStore(); })) return lists;
+    if (!screen("the pair store was refused", [&] { ps.OpenPairStore(); })) return lists;
     for (int slot : listSlots) {
         std::optional<int32_t> checked;
-        if (!attempt(mustWork, "a pair count was refused",
-                     [&] { checked = ps.CheckPairStore(slot); }))
+        Pairs pairs;
+        bool whole = true;
+        if (!screen("a list was refused", [&] {
+                checked = ps.CheckPairStore(slot);
+                if (checked && !readList(ps, slot, *checked, pairs)) whole = false;
+            }))
             continue;
         if (!checked) return std::nullopt;  // an empty VDBU.dat under a count: the program ends
-        Pairs pairs;
-        if (readList(ps, slot, *checked, pairs))
+        if (whole) {
             lists[slot] = pairs;
-        else if (mustWork)
-            finding("a list of a sound store was refused", std::to_string(slot));
+        } else {
+            if (mustWork) finding("a list of a sound store was refused", std::to_string(slot));
+            store::damage::latch(QStringLiteral("a list could not be read"));
+        }
     }
     return lists;
 }
@@ -448,17 +467,19 @@ void runStore(bool regular) {
     // the pair count of each list.
     std::vector<int> listSlots;
     {
+        // A list file the menu cannot read is reported, and the menu holds no list.
         store::ListFile lf;
-        attempt(mustWork, "the list file was refused", [&] {
-            lf.OpenListFile();
-            const std::optional<std::vector<int>> s = menuSlots(lf);
-            if (!s) {
-                if (mustWork) finding("the main menu refuses a sound list file");
-                store::damage::latch(QStringLiteral("VDLX.dat is damaged"));
-            } else {
-                listSlots = *s;
-            }
-        });
+        if (!attempt(mustWork, "the list file was refused", [&] {
+                lf.OpenListFile();
+                const std::optional<std::vector<int>> s = menuSlots(lf);
+                if (!s) {
+                    if (mustWork) finding("the main menu refuses a sound list file");
+                    store::damage::latch(QStringLiteral("VDLX.dat is damaged"));
+                } else {
+                    listSlots = *s;
+                }
+            }))
+            store::damage::latch(QStringLiteral("VDLX.dat could not be read"));
     }
     for (int slot : listSlots)
         attempt(mustWork, "a pair count was refused", [&] {
@@ -529,11 +550,27 @@ void runStore(bool regular) {
 
 }  // namespace
 
+// Directories of fuzzer processes that were killed (no exit handler ran for them).
+void removeAbandoned(const std::string& base) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(base.c_str())) {
+        while (dirent* e = readdir(d)) names.push_back(e->d_name);
+        closedir(d);
+    }
+    for (const std::string& n : names) {
+        int pid = 0;
+        if (std::sscanf(n.c_str(), "veldim-fuzz-%d-", &pid) == 1 && pid > 0 && kill(pid, 0) != 0 &&
+            errno == ESRCH)
+            removeTree(base + "/" + n);
+    }
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // In memory where there is a tmpfs: the store syncs every file it writes.
     const char* tmp = std::getenv("TMPDIR");
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp ? tmp : "/tmp");
-    std::string templ = std::string(base) + "/veldim-fuzz-XXXXXX";
+    const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp ? tmp : "/tmp");
+    removeAbandoned(base);
+    std::string templ = base + "/veldim-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(templ.data())) std::abort();
     baseDir = templ;
     backFd = open(".", O_RDONLY | O_DIRECTORY);
