@@ -45,6 +45,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DVELDIM_TESTS=OFF >/dev/null
 fi
 echo "run.sh: building VELDIM in $build (the first build takes a minute or two)"
-cmake --build "$build" -j"$(nproc)" --target veldim veldim_starter_lists
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target veldim veldim_starter_lists
 echo "run.sh: starting VELDIM in ${VELDIM_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/veldim}"
 exec "$build/veldim-launch"
