@@ -14,7 +14,7 @@ bin="$1"
 ART="$2"
 TEST_NAME=package
 . "$(dirname "$0")/lib.sh"
-require_tools cpack dpkg-deb Xvfb xdotool import python3 flock
+require_tools cpack dpkg-deb dpkg-shlibdeps file Xvfb xdotool import python3 flock
 build=$(cd "$(dirname "$bin")" && pwd)
 mkdir -p "$ART"
 rm -f "$ART"/package-*.png
