@@ -167,7 +167,7 @@ void PairStore::CompactPairFile() {
     // Decided: from here on a stop is completed by RecoverStore.
     try {
         replaceFile(tempPairs, pairsName());
-        syncWorkingDirectory();
+        syncWorkingDirectory(pairsName());
         for (const journal::Range& r : j.ranges)
             index_.writeBytes(r.offset, r.after.constData(), r.after.size());
         index_.sync();

@@ -27,15 +27,17 @@ Mode mode = Mode::Off;
 int allowed = 0;
 int done = 0;
 int readsAllowed = -1;
+int failure = EIO;
 }  // namespace
 
 // Arming starts from what a new process knows, so that a run counts the same writes
 // whatever ran before it.
-void arm(Mode m, int okWrites) {
+void arm(Mode m, int okWrites, int err) {
     removalPending = true;
     mode = m;
     allowed = okWrites;
     done = 0;
+    failure = err != 0 ? err : EIO;
 }
 
 void disarm() {
@@ -51,6 +53,10 @@ int writesDone() {
 
 void failRead(int okReads) {
     readsAllowed = okReads;
+}
+
+bool readFailurePending() {
+    return readsAllowed >= 0;
 }
 
 }  // namespace faultinjection
@@ -80,7 +86,7 @@ int countWrite() {
     mode = Mode::Off;
     if (m == Mode::DiskFull) return ENOSPC;
     if (m == Mode::ShortWrite) return -ENOSPC;
-    return EIO;
+    return failure;
 }
 
 // Operations that change a file's name; they cannot be done by halves.
@@ -256,7 +262,7 @@ void RecordFile::readAt(qint64 pos, char* data, qint64 len, qint64 recordNo) {
 void RecordFile::writeAt(qint64 pos, const char* data, qint64 len, qint64 recordNo) {
     if (fd_ < 0) throw StoreError(QStringLiteral("%1 is not open.").arg(shown_));
     damage::refuseIfLatched();
-    if (removalPending) syncWorkingDirectory();
+    if (removalPending) syncWorkingDirectory(shown_);
     int injected = countWrite();
     qint64 put = 0;
     if (injected < 0) {
@@ -369,7 +375,7 @@ void replaceFile(const QString& from, const QString& to) {
     log(disklog::Op::Rename, 0, from, to);
 }
 
-void syncWorkingDirectory() {
+void syncWorkingDirectory(const QString& shownName) {
     int err = 0;
     try {
         countNameChange();
@@ -380,10 +386,12 @@ void syncWorkingDirectory() {
         err = injected;
     }
     if (err != 0)
-        throw StoreError(
-            QStringLiteral("The changes of the data files in %1 could not be written to the "
-                           "disk: %2.")
-                .arg(workingDirectory(), systemReason(err)));
+        throw StoreError(QStringLiteral("%1 could not be written to the disk in %2: %3.")
+                             .arg(shownName.isEmpty()
+                                      ? QStringLiteral("The changes of VDLX.dat, VDNX.dat and "
+                                                       "VDBU.dat")
+                                      : shownName,
+                                  workingDirectory(), systemReason(err)));
     removalPending = false;
     log(disklog::Op::SyncDir);
 }

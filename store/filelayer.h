@@ -82,26 +82,30 @@ void removeFile(const QString& fileName, const QString& shownName = QString());
 // Gives `from` the name `to`, replacing a file of that name in one step.
 void replaceFile(const QString& from, const QString& to);
 // Waits until creations, renames and deletions in the working directory are on the disk.
-void syncWorkingDirectory();
+// A failure names `shownName`, the user's file whose change needed it (all three when
+// empty).
+void syncWorkingDirectory(const QString& shownName = QString());
 
 // Why an operation failed, as a message says it ("permission denied", "the disk is full").
 QString systemReason(int err);
 
 // Test hook: counts every write (a record, a whole file, a sync, a creation, a deletion, a
 // rename) and, when armed, lets the first `okWrites` of them through and then fails one
-// (Fail: an error; DiskFull: the disk is full; ShortWrite: half of the bytes are written,
-// then the disk is full; after any of them writes work again) or stops every write from
-// then on (Kill: throws SimulatedKill each time, as if the program had been killed there).
-// failRead(k) makes the k-th read from now on fail (an input/output error). The program
-// never arms it.
+// (Fail: the error `err`, an input/output error unless given; DiskFull: the disk is full;
+// ShortWrite: half of the bytes are written, then the disk is full; after any of them
+// writes work again) or stops every write from then on (Kill: throws SimulatedKill each
+// time, as if the program had been killed there). failRead(k) makes the k-th read from
+// now on fail (an input/output error). The program never arms it.
 namespace faultinjection {
 enum class Mode { Off, Fail, Kill, DiskFull, ShortWrite };
 struct SimulatedKill {};
-void arm(Mode mode, int okWrites);
+void arm(Mode mode, int okWrites, int err = 0);
 void disarm();
 // Writes counted since the last arm() or disarm().
 int writesDone();
 void failRead(int okReads);
+// True while the read failure asked for has not happened yet.
+bool readFailurePending();
 }  // namespace faultinjection
 
 // Test hook: every operation that changes the disk, in the order the store does them,

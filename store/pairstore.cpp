@@ -71,7 +71,7 @@ void PairStore::openFiles(bool readOnly) {
     }
     pairs_.create();
     // Its name must be on the disk before an entry can refer to a pair in it.
-    syncWorkingDirectory();
+    syncWorkingDirectory(pairsName());
 }
 
 void PairStore::OpenPairStore() {

@@ -187,7 +187,7 @@ void createFileWhole(const QString& name, const QString& temp, const QByteArray&
         }
         throw;
     }
-    syncWorkingDirectory();
+    syncWorkingDirectory(name);
 }
 
 }  // namespace detail
@@ -404,7 +404,7 @@ void replayJournal() {
 
     if (j->kind == journal::Kind::Compaction && newPairsWaiting) {
         replaceFile(QLatin1String(CompactTempName), QLatin1String(PairFileName));
-        syncWorkingDirectory();
+        syncWorkingDirectory(QLatin1String(PairFileName));
     }
     apply(j->ranges);
     removeFile(name, nameOf(j->ranges.isEmpty() ? 1 : j->ranges.first().file));
@@ -475,7 +475,7 @@ void finishOldSwitch() {
     oldPairs.close();
     if (pairsWaiting) replaceFile(QLatin1String(CompactTempName), QLatin1String(PairFileName));
     replaceFile(name, QLatin1String(IndexFileName));
-    syncWorkingDirectory();
+    syncWorkingDirectory(QLatin1String(IndexFileName));
 }
 
 }  // namespace
@@ -615,7 +615,7 @@ void Transaction::commit() {
             pairs.writeBytes(pairBase_, appended_.constData(), appended_.size());
             pairs.sync();
             // A new file's name, too, before any entry can refer to it.
-            if (created) syncWorkingDirectory();
+            if (created) syncWorkingDirectory(pairs.fileName());
         } catch (const StoreError&) {
             undoAppend();
             throw;
@@ -657,7 +657,7 @@ void Transaction::commit() {
     const QString shown = nameOf(first.file);
     try {
         journal::write(j, shown);
-        syncWorkingDirectory();
+        syncWorkingDirectory(shown);
     } catch (const StoreError&) {
         try {
             removeFile(QLatin1String(journal::Name), shown);

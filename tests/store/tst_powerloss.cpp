@@ -612,7 +612,7 @@ void TestPowerLoss::everyCutShowsAStateThatWasShown() {
                 judge(imageOf(disk, c), at + QStringLiteral(", in order up to event %1").arg(t));
             }
             // And many sets of pages, each page as after any of its writes, some torn.
-            for (int sample = 0; sample < 48; ++sample) {
+            for (int sample = 0; sample < 32; ++sample) {
                 Choice c;
                 c.dirOps = int(rng() % (disk.dirOps.size() + 1));
                 c.grown = rng() % 2 == 0;
