@@ -362,7 +362,7 @@ private slots:
     }
 
     // Real files from other programs come in; exported and imported again they give the
-    // same store. The pre-entered lists come back out byte for byte.
+    // same store. The pre-entered lists, of 40 to 99 pairs each, come back out byte for byte.
     void realFilesComeBackOut_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("format");
@@ -410,6 +410,7 @@ private slots:
         const auto lists = store::listops::ReadLists();
         QCOMPARE(lists.size(), files.size());
         for (int i = 0; i < files.size(); ++i) {
+            QVERIFY2(lists[i].pairs >= 40 && lists[i].pairs <= 99, qPrintable(files[i]));
             const Run r = tool({QStringLiteral("export"), QString::number(lists[i].slot)});
             QCOMPARE(r.status, 0);
             QCOMPARE(r.out.toUtf8(), readFile(sources.filePath(files[i])));
