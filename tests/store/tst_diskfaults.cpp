@@ -6,6 +6,7 @@
 // only the records the lists use.
 #include "datafiles.h"
 #include "errorof.h"
+#include "samplepair.h"
 #include "store/filelayer.h"
 #include "store/listfile.h"
 #include "store/listops.h"
@@ -34,12 +35,7 @@ QStringList filesIn(const WorkDir& dir) {
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 }
 
-WordPairRecord pair(const QString& text) {
-    WordPairRecord r;
-    r.nativeText = text;
-    r.word[0] = int32_t(qHash(text) % 150);
-    return r;
-}
+constexpr auto pair = &samplePair;
 
 // "Verbs" in slot 1 with 30 pairs (an insertion at row 1 shifts entries across a sector),
 // "Nouns" in slot 2 with two, and a removed pair for the compaction to drop. Built once,
@@ -66,47 +62,33 @@ void makeStore() {
 
 using Operation = std::function<void()>;
 
+// A change through the pair store, opened as a screen opens it.
+Operation onPairStore(const std::function<void(PairStore&)>& change) {
+    return [change] {
+        PairStore s;
+        s.OpenPairStore();
+        change(s);
+    };
+}
+
 // The store's changes as the screens and the list tool make them.
 Operation operation(const QString& name) {
     if (name == "first start")
         return [] {
             ListFile lf;
             lf.OpenListFile();
-            PairStore s;
-            s.OpenPairStore();
-            s.AppendPair(1, pair("first"));
+            onPairStore([](PairStore& s) { s.AppendPair(1, pair("first")); })();
         };
     if (name == "open the list editor")
-        return [] {
-            PairStore s;
-            s.OpenPairStore();
+        return onPairStore([](PairStore& s) {
             s.CheckPairStore(1);
             for (int k = 1; k <= 30; ++k) s.ReadPairAt(1, k);
-        };
-    if (name == "append")
-        return [] {
-            PairStore s;
-            s.OpenPairStore();
-            s.AppendPair(2, pair("new"));
-        };
+        });
+    if (name == "append") return onPairStore([](PairStore& s) { s.AppendPair(2, pair("new")); });
     if (name == "insert at row 1")
-        return [] {
-            PairStore s;
-            s.OpenPairStore();
-            s.InsertPair(1, 1, pair("new"));
-        };
-    if (name == "remove")
-        return [] {
-            PairStore s;
-            s.OpenPairStore();
-            s.RemovePair(1, 3);
-        };
-    if (name == "compaction")
-        return [] {
-            PairStore s;
-            s.OpenPairStore();
-            s.CompactPairFile();
-        };
+        return onPairStore([](PairStore& s) { s.InsertPair(1, 1, pair("new")); });
+    if (name == "remove") return onPairStore([](PairStore& s) { s.RemovePair(1, 3); });
+    if (name == "compaction") return onPairStore([](PairStore& s) { s.CompactPairFile(); });
     if (name == "rename a list")
         return [] {
             ListFile lf;

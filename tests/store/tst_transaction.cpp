@@ -4,6 +4,7 @@
 #include "damagerecorder.h"
 #include "datafiles.h"
 #include "errorof.h"
+#include "samplepair.h"
 #include "store/filelayer.h"
 #include "store/inspect.h"
 #include "store/listfile.h"
@@ -41,12 +42,7 @@ QStringList filesIn(const WorkDir& dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::System);
 }
 
-WordPairRecord pair(const QString& text) {
-    WordPairRecord r;
-    r.nativeText = text;
-    r.word[0] = int32_t(qHash(text) % 150);
-    return r;
-}
+constexpr auto pair = &samplePair;
 
 // Two lists: "Verbs" in slot 1 with a b c, "Nouns" in slot 11 (whose index block straddles
 // a 4 KiB page of VDNX.dat) with d e; record 0 of VDBU.dat is referred to by no list.
