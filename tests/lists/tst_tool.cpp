@@ -599,6 +599,9 @@ private slots:
         QTest::newRow("option of another command")
             << QStringList{"list", "--skip-bad"} << "Unknown option 'skip-bad'";
         QTest::newRow("missing argument") << QStringList{"import"} << "import takes FILE.";
+        QTest::newRow("two ways to choose the native side")
+            << QStringList{"import", "--native", "1", "--native-locale", "en", "w.kvtml"}
+            << "--native and --native-locale do not go together.";
         QTest::newRow("bad format")
             << QStringList{"export", "-f", "xls"} << "Unknown export format \"xls\"";
     }
