@@ -546,12 +546,29 @@ void runStore(bool regular) {
         if (!soundInUse()) finding("an edit left a sound store unsound");
         break;
     }
+
+    // A rename in the main menu and the selection it remembers, read back as at a start.
+    if (listSlots.empty()) return;
+    const store::ListNameRecord renamed{QStringLiteral("renamed"), listSlots[0]};
+    attempt(true, "a rename of a sound list was refused", [&] {
+        store::ListFile lf;
+        lf.OpenListFile();
+        lf.WriteListRecord(1, renamed);
+        lf.WriteListRecord(store::LastSelectedRecord, {renamed.name, 1});
+    });
+    attempt(true, "a renamed list file was refused", [&] {
+        store::ListFile lf;
+        lf.OpenListFile();
+        if (!(lf.ReadListRecord(1) == renamed) || menuSlots(lf) != listSlots)
+            finding("a rename changed the lists other than it should");
+    });
+    if (!soundInUse()) finding("a rename left a sound store unsound");
 }
 
 }  // namespace
 
 // Directories of fuzzer processes that were killed (no exit handler ran for them).
-void removeAbandoned(const std::string& base) {
+static void removeAbandoned(const std::string& base) {
     std::vector<std::string> names;
     if (DIR* d = opendir(base.c_str())) {
         while (dirent* e = readdir(d)) names.push_back(e->d_name);

@@ -186,7 +186,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_seeds DIR\n");
         return 2;
     }
-    seedDir = argv[1];
+    char* dir = realpath(argv[1], nullptr);  // the work below is done in another directory
+    if (!dir) return 1;
+    seedDir = dir;
+    std::free(dir);
     char work[] = "/tmp/veldim-seeds-XXXXXX";
     if (!mkdtemp(work) || chdir(work) != 0) return 1;
     store::damage::setHandler([](const QString&) {});

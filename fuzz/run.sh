@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the store's fuzz target with clang and runs it on a seed corpus of stores.
-# Usage: fuzz/run.sh build|short|long [BUILD_DIR] [extra libFuzzer options...]
+# Usage: fuzz/run.sh build|short|long|coverage [BUILD_DIR] [extra libFuzzer options...]
 #   build: configure and build only (the test command does this before its tests)
 #   short: 20 s of fuzzing from the seeds alone (the test fuzz.store_readers)
 #   long:  the corpus in BUILD_DIR/corpus grown further, e.g. with
 #          -runs=250000 -jobs=4 -workers=4 (1 000 000 inputs; see README.md)
+#   coverage: the line coverage of store/ by BUILD_DIR/corpus and the seeds (llvm-cov-14),
+#          from a build in BUILD_DIR/coverage
 # Exit code 77 (a skipped test) when clang cannot build a libFuzzer target.
 # A finding leaves its input as crash-*, timeout-* or oom-* in BUILD_DIR/findings;
 # BUILD_DIR/fuzz_store FILE runs one again.
@@ -21,8 +23,24 @@ if ! command -v clang++ >/dev/null ||
   exit 77
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+configure() { # BUILD_DIR [cmake options]
+  cmake -S "$here" -B "$1" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${@:2}" >/dev/null
+  cmake --build "$1" -j"$(nproc)" >/dev/null
+}
+if [ "$mode" = coverage ]; then
+  configure "$build/coverage" -DVELDIM_FUZZ_COVERAGE=ON
+  rm -rf "$build/coverage/seeds" "$build/coverage/profiles" && mkdir -p "$build/coverage/seeds"
+  "$build/coverage/make_seeds" "$build/coverage/seeds"
+  LLVM_PROFILE_FILE="$build/coverage/profiles/%p.profraw" ASAN_OPTIONS=detect_leaks=0 \
+    "$build/coverage/fuzz_store" -runs=0 "$build/corpus" "$build/coverage/seeds" 2>&1 |
+    grep -E '^#[0-9]+[[:space:]]+INITED' || true
+  llvm-profdata-14 merge -o "$build/coverage/store.profdata" "$build/coverage/profiles"/*.profraw
+  llvm-cov-14 report "$build/coverage/fuzz_store" -instr-profile="$build/coverage/store.profdata" \
+    "$here/../store"
+  exit 0
+fi
+configure "$build"
 [ "$mode" = build ] && exit 0
 
 seeds="$build/seeds"
@@ -55,7 +73,7 @@ case "$mode" in
     "$build/fuzz_store" "${common[@]}" "$@" "$corpus" "$seeds"
     ;;
   *)
-    echo "usage: $0 build|short|long [BUILD_DIR] [libFuzzer options]" >&2
+    echo "usage: $0 build|short|long|coverage [BUILD_DIR] [libFuzzer options]" >&2
     exit 2
     ;;
 esac
