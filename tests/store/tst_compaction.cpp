@@ -1,5 +1,6 @@
 // The compaction of VDBU.dat, and what a failure or a stop at every single write of a
 // compaction or a list change leaves behind.
+#include "datafiles.h"
 #include "errorof.h"
 #include "store/filelayer.h"
 #include "store/listfile.h"
@@ -91,6 +92,8 @@ private slots:
     void leftoverTemporaryFileIsReplaced();
     void eachEntryGetsItsOwnCopy();
     void damagedRecordStopsItBeforeAnyChange();
+    void damageNoListMeetsDoesNotStopIt_data();
+    void damageNoListMeetsDoesNotStopIt();
     void stopAtEveryWrite_data();
     void stopAtEveryWrite();
 };
@@ -209,6 +212,63 @@ void TestCompaction::damagedRecordStopsItBeforeAnyChange() {
     QCOMPARE(filesIn(dir), (QStringList{"VDBU.dat", "VDNX.dat"}));
     QVERIFY(s.isOpen());
     QCOMPARE(s.ReadPairAt(3, 2).nativeText, QStringLiteral("f"));
+}
+
+void TestCompaction::damageNoListMeetsDoesNotStopIt_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("listed");  // VDLX.dat has a list in the damaged slot
+    for (const char* d : {"count 300", "entry past VDBU.dat", "entry -1", "bad pair record"}) {
+        QTest::addRow("%s in a slot no list uses", d) << QString(d) << false;
+        QTest::addRow("%s in a list's slot", d) << QString(d) << true;
+    }
+}
+
+// Damage in an index block that no list of VDLX.dat uses (left by an old deletion, say)
+// does not stop Remove words on the lists in use: the damaged block is emptied, since a
+// list created there later would show pairs not its own, and the lists keep their pairs.
+// In a list's block the same damage refuses the compaction, writing nothing.
+void TestCompaction::damageNoListMeetsDoesNotStopIt() {
+    QFETCH(QString, damage);
+    QFETCH(bool, listed);
+    WorkDir dir;
+    Files f = sampleStore();
+    // Slot 4 (deleted by the menu) gets back a count over its two pairs, records 2 and 5.
+    datafiles::PutIndexRecord(f.index, 4, 0, damage == "count 300" ? 300 : 2);
+    if (damage == "entry past VDBU.dat") datafiles::PutIndexRecord(f.index, 4, 2, 99);
+    if (damage == "entry -1") datafiles::PutIndexRecord(f.index, 4, 2, 0xFFFFFFFFu);
+    if (damage == "bad pair record")
+        f.pairs[qint64(datafiles::IndexEntryAt(f.index, 4, 2)) * 128 + 28] = char(200);
+    put(dir, f);
+    QByteArray list = datafiles::ListRecordBytes("nehe", listed ? 3 : 2) +
+                      datafiles::ListRecordBytes("Words", 1) +
+                      datafiles::ListRecordBytes("More", 3) +
+                      datafiles::ListRecordBytes("Damaged", 4);
+    while (list.size() < 101 * 36) list += datafiles::ListRecordBytes("empty", 0xFFFFFFFFu);
+    dir.write("VDLX.dat", list);
+    PairStore s;
+    s.OpenPairStore();
+    const QString error = errorOf([&] {
+        s.RemovePair(1, 2);  // b
+        s.CompactPairFile();
+    });
+    if (listed) {
+        QVERIFY2(error.contains("damaged"), qPrintable(error));
+        QVERIFY(damage::latched());
+        QCOMPARE(dir.read("VDBU.dat"), f.pairs);
+        QCOMPARE(filesIn(dir), (QStringList{"VDBU.dat", "VDLX.dat", "VDNX.dat"}));
+        return;
+    }
+    QCOMPARE(error, QString());
+    QVERIFY(!damage::latched());
+    const Lists expected{{1, {"a", "c", "d"}}, {3, {"e", "f"}}};
+    QCOMPARE(readLists(s), expected);
+    QCOMPARE(s.pairRecordCount(), 5);
+    QCOMPARE(s.ReadPairCount(4), 0);
+    QCOMPARE(filesIn(dir), (QStringList{"VDBU.dat", "VDLX.dat", "VDNX.dat"}));
+    // And the next start sees the same.
+    PairStore again;
+    again.OpenPairStore();
+    QCOMPARE(readLists(again), expected);
 }
 
 void TestCompaction::stopAtEveryWrite_data() {
