@@ -119,6 +119,13 @@ struct Record {
     bool isDirective() const { return !raw.isNull(); }
 };
 
+// Fields without the empty ones at the end (spreadsheets write empty columns).
+QStringList usedFields(const QStringList& fields) {
+    QStringList used = fields;
+    while (!used.isEmpty() && used.last().trimmed().isEmpty()) used.removeLast();
+    return used;
+}
+
 // Splits `text` into records: fields separated by `sep`, a field in double quotes may hold
 // the separator, line breaks and doubled quotes. A record that begins with '#' is a
 // comment or directive line, not split. Quotes that are never closed are a problem.
@@ -135,6 +142,8 @@ QList<Record> splitRecords(const QString& text, QChar sep, QList<Problem>& probl
             if (end < 0) end = n;
             QString raw = text.mid(i, end - i);
             if (raw.endsWith(QLatin1Char('\r'))) raw.chop(1);
+            // A spreadsheet saves the line with the empty cells of the other columns.
+            while (raw.endsWith(sep)) raw.chop(1);
             rec.raw = raw;
             records.append(rec);
             i = end + 1;
@@ -190,16 +199,16 @@ QList<Record> splitRecords(const QString& text, QChar sep, QList<Problem>& probl
             }
             endOfRecord = true;
         }
+        // "#list:A, B" in quotes, as a spreadsheet saves a cell with a comma, is still the
+        // line it was, when no other cell of it holds anything.
+        if (!rec.fields.isEmpty() && rec.fields[0].startsWith(QLatin1Char('#')) &&
+            usedFields(rec.fields).size() == 1) {
+            rec.raw = rec.fields[0];
+            rec.fields.clear();
+        }
         records.append(rec);
     }
     return records;
-}
-
-// Fields without the empty ones at the end (spreadsheets write empty columns).
-QStringList usedFields(const QStringList& fields) {
-    QStringList used = fields;
-    while (!used.isEmpty() && used.last().trimmed().isEmpty()) used.removeLast();
-    return used;
 }
 
 // ---- Two-column files: TSV and CSV -----------------------------------------------------

@@ -94,6 +94,11 @@ private slots:
         QTest::addColumn<QStringList>("lists");
         QTest::newRow("semicolons") << QByteArray("cat;кошка\r\n\"dog; big\";собака\r\n") << "w.csv"
                                     << QStringList{QStringLiteral("w: cat=кошка; dog; big=собака")};
+        QTest::newRow("CSV saved again by a spreadsheet: #list: lines with their empty cells")
+            << QByteArray("#list:Food,\r\nbread,хлеб\r\n\"#list:Fruit, ripe\",\r\napple,яблоко\r\n")
+            << "w.csv"
+            << QStringList{QStringLiteral("Food: bread=хлеб"),
+                           QStringLiteral("Fruit, ripe: apple=яблоко")};
         QTest::newRow("Russian in column 1, comments, two lists")
             << QByteArray("# my words\n#list:A\nкот\tcat\n\n#list:B\nпёс\tdog\n") << "w.tsv"
             << QStringList{QStringLiteral("A: cat=кот"), QStringLiteral("B: dog=пёс")};
