@@ -201,6 +201,8 @@ using journal::Range;
 constexpr qint64 ListFileBytes = qint64(ListRecordCount) * ListRecordSize;
 constexpr qint64 IndexFileBytes = qint64(IndexRecordCount) * IndexRecordSize;
 constexpr int BlockSize = IndexRecordCount / IndexBlocks;
+// What a disk writes whole or not at all.
+constexpr qint64 SectorBytes = 512;
 
 QString nameOf(uint32_t file) {
     return QLatin1String(file == journal::ListFileId ? ListFileName : IndexFileName);
@@ -568,6 +570,19 @@ QList<Range> stagedRanges(uint32_t file, const QMap<qint64, QByteArray>& staged,
         r.before = now.mid(r.offset, r.after.size());
         if (r.before != r.after) changing << r;
     }
+    // Changes that all lie in one sector (a list's count and its new last entry, mostly)
+    // become one span, with the bytes between as they are: the disk writes it whole or
+    // not at all, so it needs no journal.
+    if (changing.size() > 1) {
+        const qint64 from = changing.first().offset;
+        const qint64 to = changing.last().offset + changing.last().after.size();
+        if (from / SectorBytes == (to - 1) / SectorBytes) {
+            Range span{file, from, now.mid(from, to - from), now.mid(from, to - from)};
+            for (const Range& r : changing)
+                span.after.replace(r.offset - from, r.after.size(), r.after);
+            return {span};
+        }
+    }
     return changing;
 }
 
@@ -625,7 +640,8 @@ void Transaction::commit() {
 
     // 2. One range inside one sector is written by the disk whole or not at all.
     const Range& first = ranges.first();
-    if (ranges.size() == 1 && first.offset / 512 == (first.offset + first.after.size() - 1) / 512) {
+    if (ranges.size() == 1 &&
+        first.offset / SectorBytes == (first.offset + first.after.size() - 1) / SectorBytes) {
         RecordFile f(nameOf(first.file), 1);
         try {
             f.open();

@@ -8,9 +8,9 @@
 // How: the new pair records are appended beyond every record an entry refers to and made
 // durable first. Then a redo journal (czJNL.dat) holding every changed range's bytes
 // before and after is written and made durable; then the ranges are written in place and
-// made durable; then the journal is deleted. A change of one range that a single sector
-// write carries (one index record, a list record inside one 512-byte sector) needs no
-// journal and is written in place directly.
+// made durable; then the journal is deleted. A change that a single sector write carries
+// (one index record, a list's count and its new last entry, a list record inside one
+// 512-byte sector) needs no journal and is written in place directly.
 #include "store/records.h"
 
 #include <QByteArray>

@@ -395,11 +395,12 @@ void TestPowerLoss::everyCutShowsAStateThatWasShown_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("emptyDirectory");
     QTest::addColumn<int>("more");  // lists of 60 pairs beyond the fifteen
-    for (const char* c : {"append to slot 11", "Save words twice", "insert at row 1 of slot 11",
-                          "remove row 1 of slot 11", "remove row 20 of slot 11",
-                          "Remove words: remove row 2 and compact", "compaction",
-                          "append to the empty slot 93", "rename, create and delete lists",
-                          "select a list and rename it in the main menu", "clear a pair count"})
+    for (const char* c :
+         {"append to slot 11", "append to slot 2", "Save words twice", "insert at row 1 of slot 11",
+          "remove row 1 of slot 11", "remove row 20 of slot 11",
+          "Remove words: remove row 2 and compact", "compaction", "append to the empty slot 93",
+          "rename, create and delete lists", "select a list and rename it in the main menu",
+          "clear a pair count"})
         QTest::newRow(c) << QString(c) << false << 0;
     // Its new pair file and index span many pages: sets of pages drawn at random.
     QTest::newRow("compaction of 23 lists") << QStringLiteral("compaction") << false << 8;
@@ -415,11 +416,11 @@ void TestPowerLoss::everyCutShowsAStateThatWasShown() {
 
     // Each step is one thing the user does; after each the store shows a state of its own.
     QList<Step> steps;
-    if (change == "append to slot 11")
-        steps << [] {
+    if (change.startsWith("append to slot "))
+        steps << [slot = change.section(' ', 3).toInt()] {
             PairStore s;
             s.OpenPairStore();
-            s.AppendPair(11, newPair("new"));
+            s.AppendPair(slot, newPair("new"));
         };
     if (change == "Save words twice") {
         // One visit of the list editor: the store stays open between the two.
