@@ -40,7 +40,7 @@ home="$top/home"  # a user who never ran the program: no data directory yet
 mkdir -p "$home"
 data="$home/.local/share/veldim"
 start_menu_entry() {  # start_menu_entry <log file>; sets APP_PID (the launcher execs veldim)
-  (cd / && HOME="$home" XDG_DATA_HOME='' exec "$launcher" >"$1" 2>&1) &
+  (cd / && HOME="$home" XDG_DATA_HOME='' VELDIM_DATA_DIR='' exec "$launcher" >"$1" 2>&1) &
   APP_PID=$!
 }
 sums() { (cd "$data" && md5sum VDLX.dat VDNX.dat VDBU.dat && ls -A | tr '\n' ' '); }
