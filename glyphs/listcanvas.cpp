@@ -3,6 +3,7 @@
 #include "glyphs/inputbox.h"
 
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,8 +11,11 @@
 #include <QPalette>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
@@ -143,7 +147,8 @@ QImage& Spare() {
 }  // namespace
 
 QImage& ListCanvas::picture() {
-    if (picture_.isNull()) picture_ = Spare().isNull() ? MakeWhitePicture() : std::exchange(Spare(), QImage());
+    if (picture_.isNull())
+        picture_ = Spare().isNull() ? MakeWhitePicture() : std::exchange(Spare(), QImage());
     return picture_;
 }
 
@@ -216,9 +221,99 @@ void ListCanvas::WriteCanvasText(int x, int y, const QString& text) {
     writeText(x, y, text);
 }
 
+namespace {
+
+// What writing a text leaves in the picture, relative to the place it is written at: its
+// cell painted white and the pixels of its letters. The list font draws without
+// antialiasing, so each pixel a letter touches takes the pen's colour whatever was under
+// it, and the same text written at another whole-pixel place touches the same pixels
+// moved: a text written once is written again from these runs, without laying it out
+// and drawing it again (a list is drawn anew after every change).
+struct TextPixels {
+    struct Run {
+        int y, x, length;
+        QRgb colour;
+    };
+    QRect cell;
+    std::vector<Run> runs;
+};
+
+constexpr int TextMargin = 8;  // room around the cell for letters that reach out of it
+constexpr int MaxRecordedTexts = 256;
+
+// Writes `text` into a white scratch picture and reads back what it drew; nothing when
+// the letters reach the edge of the room around the cell (they might reach further).
+std::optional<TextPixels> RecordText(const PictureText& writer, const QString& text) {
+    static QImage scratch;
+    if (scratch.isNull()) {
+        scratch = QImage(640, 64, QImage::Format_RGB32);
+        scratch.fill(Qt::white);
+    }
+    TextPixels t;
+    t.cell =
+        writer.write(scratch, TextMargin, TextMargin, text).translated(-TextMargin, -TextMargin);
+    const QRect room = t.cell.adjusted(-TextMargin, -TextMargin, TextMargin, TextMargin)
+                           .translated(TextMargin, TextMargin);
+    const bool fits = scratch.rect().contains(room);
+    const QRect scanned = room & scratch.rect();
+    const QRgb white = 0xFFFFFFFFu;
+    bool atEdge = false;
+    for (int y = scanned.top(); y <= scanned.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+        for (int x = scanned.left(); x <= scanned.right(); ++x) {
+            if (line[x] == white) continue;
+            if (y == room.top() || y == room.bottom() || x == room.left() || x == room.right())
+                atEdge = true;
+            int end = x;
+            while (end + 1 <= scanned.right() && line[end + 1] == line[x]) ++end;
+            t.runs.push_back({y - TextMargin, x - TextMargin, end - x + 1, line[x]});
+            std::fill(line + x, line + end + 1, white);
+            x = end;
+        }
+    }
+    if (!fits || atEdge) {
+        scratch.fill(Qt::white);  // letters beyond the room must not stay for the next text
+        return std::nullopt;
+    }
+    return t;
+}
+
+// The cell painted white and the letters set, clipped to the picture, as the writer does.
+void ApplyText(QImage& picture, int x, int y, const TextPixels& t) {
+    const QRect bounds = picture.rect();
+    const QRect cell = t.cell.translated(x, y) & bounds;
+    for (int row = cell.top(); row <= cell.bottom(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        std::fill(line + cell.left(), line + cell.right() + 1, 0xFFFFFFFFu);
+    }
+    for (const TextPixels::Run& r : t.runs) {
+        const int row = y + r.y;
+        if (row < bounds.top() || row > bounds.bottom()) continue;
+        const int from = std::max(x + r.x, bounds.left());
+        const int to = std::min(x + r.x + r.length - 1, bounds.right());
+        if (from > to) continue;
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        std::fill(line + from, line + to + 1, r.colour);
+    }
+}
+
+}  // namespace
+
 void ListCanvas::writeText(int x, int y, const QString& text) {
     if (!text_) text_ = std::make_unique<PictureText>();
-    updateInView(text_->write(picture(), x, y, text));
+    // Texts whose letters reach far out of their cells are written directly, every time.
+    static QHash<QString, std::optional<TextPixels>> recorded;
+    auto it = recorded.constFind(text);
+    if (it == recorded.constEnd()) {
+        if (recorded.size() >= MaxRecordedTexts) recorded.clear();
+        it = recorded.insert(text, RecordText(*text_, text));
+    }
+    if (!it->has_value()) {
+        updateInView(text_->write(picture(), x, y, text));
+        return;
+    }
+    ApplyText(picture(), x, y, **it);
+    updateInView((*it)->cell.translated(x, y));
 }
 
 // Only the part of the canvas inside the scroll box's view is marked for repainting: the

@@ -26,6 +26,7 @@ void WarmUpScreens(Screens& s) {
         if (f->isVisible()) continue;
         QImage scratch(f->size(), QImage::Format_RGB32);
         f->render(&scratch);
+        f->winId();
     }
     QString letters;
     for (int c = 0x20; c < 0x7F; ++c) letters += QChar(c);

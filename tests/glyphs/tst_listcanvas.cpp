@@ -79,6 +79,8 @@ private slots:
     void pairRowPlaces_data();
     void pairRowPlaces();
     void textColumnPaddedAndOpaque();
+    void textWrittenAgainLeavesTheSamePixels_data();
+    void textWrittenAgainLeavesTheSamePixels();
     void typedRowPlaces_data();
     void typedRowPlaces();
     void frameSides_data();
@@ -199,6 +201,38 @@ void TestListCanvas::textColumnPaddedAndOpaque() {
     // An empty text writes 25 spaces: the column of that row is cleared.
     s.canvas->DrawPairRow(atlas_, 2, Sample, QString());
     QVERIFY(AllOf(pic, column, White));
+}
+
+// A text the canvas has written before is written again from what it left the first time:
+// every pixel must be what writing it afresh leaves, over any background and where the
+// picture's edges cut it off.
+void TestListCanvas::textWrittenAgainLeavesTheSamePixels_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("first");
+    QTest::addColumn<QPoint>("again");
+    const QString padded = PadNativeText(QStringLiteral("Wjg|_ (q) @#$%"));
+    QTest::newRow("row text") << padded << QPoint(388, 29) << QPoint(388, 29 + 27 * 40);
+    QTest::newRow("review mark") << QStringLiteral("#") << QPoint(290, 2)
+                                 << QPoint(290, 2 + 27 * 3);
+    QTest::newRow("cut at the right edge") << padded << QPoint(388, 56) << QPoint(600, 83);
+    QTest::newRow("cut at the left and top") << padded << QPoint(388, 110) << QPoint(-37, -9);
+    QTest::newRow("cut at the bottom") << padded << QPoint(388, 137) << QPoint(10, 2727 - 8);
+}
+
+void TestListCanvas::textWrittenAgainLeavesTheSamePixels() {
+    QFETCH(QString, text);
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, again);
+    Screen s;
+    QImage& pic = s.canvas->picture();
+    s.canvas->WriteCanvasText(first.x(), first.y(), text);
+    // A background of stripes: whatever lies outside the text's cell must stay.
+    for (int y = 0; y < pic.height(); y += 2) Fill(pic, QRect(0, y, pic.width(), 1), Marker);
+    QImage expected = pic.copy();
+    PictureText().write(expected, again.x(), again.y(), text);
+    s.canvas->WriteCanvasText(again.x(), again.y(), text);
+    QVERIFY(pic == expected);
+    QVERIFY(AnyOf(pic, pic.rect(), Black));
 }
 
 void TestListCanvas::typedRowPlaces_data() {
