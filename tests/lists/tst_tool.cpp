@@ -576,18 +576,30 @@ private slots:
         QCOMPARE(tool({QStringLiteral("new"), QStringLiteral("X")}).status, 0);
     }
 
-    // check reports damage with file and record, exits 1, and writes nothing.
+    // check reports every damage with file and record, exits 1, and writes nothing; a
+    // sound store is reported as such.
     void checkReportsDamage() {
         WorkDir dir;
-        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}},
+                                  {QStringLiteral("Verbs"), {pair("to be", "быть")}}});
+        const Run sound = tool({QStringLiteral("check")});
+        QCOMPARE(sound.status, 0);
+        QVERIFY(sound.out.contains(QStringLiteral("No damage found")));
+
         QByteArray index = readFile(QStringLiteral("VDNX.dat"));
-        index[0] = char(120);  // slot 1 said to hold 120 pairs
+        index[0] = char(120);        // record 0: slot 1 said to hold 120 pairs
+        index[101 * 4] = char(200);  // record 101: pair 1 of slot 2 said to be record 200
         writeFile(QStringLiteral("VDNX.dat"), index);
         const QList<QByteArray> before = storeFiles();
         const Run r = tool({QStringLiteral("check")});
         QCOMPARE(r.status, 1);
-        QVERIFY2((r.out + r.err).contains(QStringLiteral("VDNX.dat, record 0")),
+        QVERIFY2(r.out.contains(QStringLiteral("VDNX.dat, record 0: list slot 1 is said to hold "
+                                               "120 word pairs")),
                  qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("VDNX.dat, record 101: word pair 1 of list slot 2 "
+                                               "is said to be record 200")),
+                 qPrintable(r.out + r.err));
+        QVERIFY(r.err.contains(QStringLiteral("2 damage(s) found")));
         QCOMPARE(storeFiles(), before);
     }
 
