@@ -65,14 +65,16 @@ click "$win" 252 517
 win=$(wait_screen "$MENU_BG") || fail "Continue did not show the main menu"
 screenshot "$ART/lists-menu.png"
 # The list box (320, 112, 405 x 209) shows ten rows of 20 pixels; a store of its own would
-# show one, "First list". Row 1 is selected. Rows 2 to 10 are black on white, in Courier
-# of 20 pixels, 12 pixels a character: the ink of a row of n characters is 12 n - 7 to
-# 12 n pixels wide (a glyph's side bearings), so each row shows a name as long as its list's.
-[ "$(probe "$win" "ink 324 114 700 130 FFFFFF")" != none ] || fail "row 1 of the list box is empty"
-for row in $(seq 2 10); do
+# show one, "First list". The rows are in Courier of 20 pixels, 12 pixels a character:
+# the ink of a row of n characters is 12 n - 7 to 12 n pixels wide (a glyph's side
+# bearings), so each row shows a name as long as its list's. Row 1 is selected: its text
+# is drawn on the colour of the selection, the others on white.
+for row in $(seq 1 10); do
   name=$(sed -n "${row}p" "$logs/list.txt" | cut -c 17-)
   y0=$((114 + 20 * (row - 1))); y1=$((y0 + 16))
-  read -r x0 _ x1 _ _ <<<"$(probe "$win" "ink 323 $y0 700 $y1 FFFFFF")" || true
+  ground=FFFFFF
+  [ "$row" = 1 ] && ground=$(probe "$win" "pixel 699 $((y0 + 8))")
+  read -r x0 _ x1 _ _ <<<"$(probe "$win" "ink 323 $y0 700 $y1 $ground")" || true
   [ -n "${x1:-}" ] && [ "$x0" != none ] || fail "row $row of the list box is empty, not \"$name\""
   width=$((x1 - x0 + 1)) n=${#name}
   [ "$width" -ge $((12 * n - 7)) ] && [ "$width" -le $((12 * n)) ] ||
