@@ -2,6 +2,7 @@
 // made-up list and not a byte of the working directory changes until the program is
 // started again. And the pair counts the files hold, read by every screen as stored.
 #include "datafiles.h"
+#include "screendriver.h"
 #include "scriptedasker.h"
 #include "veldimtest.h"
 #include "workdir.h"
@@ -63,10 +64,7 @@ void writeStore(const WorkDir& dir, const Store& s) {
     dir.write(QStringLiteral("VDBU.dat"), s.vdbu);
 }
 
-void showMenu(Screens& s) {
-    s.form5->show();
-    SwitchScreen(s.form5, s.form2);
-}
+using drive::showMenu;
 
 // The text of the last box, for the boxes that must say the same.
 QString lastError(const ScriptedAsker& asker) {
@@ -198,8 +196,7 @@ void TestDamage::nothingIsWrittenAfterARefusal() {
     if (!everyList) {
         // Another list, which reads well: selecting it writes nothing now, and it is not
         // edited either.
-        QTest::mouseClick(m->lboxLISTOR->viewport(), Qt::LeftButton, {},
-                          m->lboxLISTOR->visualItemRect(m->lboxLISTOR->item(0)).center());
+        drive::clickItem(m->lboxLISTOR, 0);
         VERIFY_ASKER(asker);
         QCOMPARE(m->lblLISTNR->text(), QStringLiteral("1"));
         refused([&] { m->buttSave->click(); }, "Save on another list");
@@ -238,7 +235,7 @@ void TestDamage::damageFoundWhileEditingStopsEveryChange() {
     s->form2->buttSave->click();
     QVERIFY(e->isVisible());
     QCOMPARE(e->pairCount(), 2);
-    QVERIFY(QTest::qWaitFor([e] { return QApplication::activeWindow() == e; }));
+    QVERIFY(drive::waitActive(e));
 
     // Remove words, answered No, still compacts, and the compaction meets the bad entry.
     asker.expectConfirm(QStringLiteral("Remove the selected words"), false)
@@ -248,7 +245,7 @@ void TestDamage::damageFoundWhileEditingStopsEveryChange() {
     const QString message = lastError(asker);
     const QMap<QString, QByteArray> before = snapshot(dir);
 
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("qwe"));
+    drive::type(QStringLiteral("qwe"));
     e->edtNATIVE->setText(QStringLiteral("new"));
     for (QPushButton* b : {e->buttSPARA, e->buttSKJUTIN, e->buttTABORT}) {
         asker.expectExactError(message);

@@ -3,6 +3,7 @@
 // answered from a script. The data files are written and read byte for byte.
 #include "datafiles.h"
 #include "render.h"
+#include "screendriver.h"
 #include "scriptedasker.h"
 #include "veldimtest.h"
 #include "workdir.h"
@@ -98,38 +99,19 @@ public:
     QByteArray pairs() const { return dir.read(QStringLiteral("VDBU.dat")); }
     QByteArray index() const { return dir.read(QStringLiteral("VDNX.dat")); }
 
-    // As the main menu hands over: its selected slot in lblLISTNR, then SwitchScreen.
+    // As the main menu hands over, and the editor becomes the active window.
     bool open(int slot = 1) {
-        screens->form2->show();
-        screens->form2->lblLISTNR->setText(QString::number(slot));
-        SwitchScreen(screens->form2, e);
+        drive::openFromMenu(*screens, e, slot);
         return active();
     }
-    // The window system has made the editor the active window (keys go to it).
-    bool active() const {
-        return QTest::qWaitFor([this] { return QApplication::activeWindow() == e; });
-    }
+    bool active() const { return drive::waitActive(e); }
 
-    QWidget* focused() const { return QApplication::focusWidget(); }
-    void type(const QString& keys) { QTest::keyClicks(focused(), keys); }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(focused(), k, m); }
-    // Into the native field as a user does: click into it, select all, type.
-    void native(const QString& text) {
-        QTest::mouseClick(e->edtNATIVE, Qt::LeftButton);
-        QTest::keyClick(e->edtNATIVE, Qt::Key_A, Qt::ControlModifier);
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(e->edtNATIVE, char(c.unicode()));
-            } else {  // a letter of another layout: no key of ours, only its text
-                QTest::sendKeyEvent(QTest::Press, e->edtNATIVE, Qt::Key_unknown, QString(c), {});
-                QTest::sendKeyEvent(QTest::Release, e->edtNATIVE, Qt::Key_unknown, QString(c), {});
-            }
-        }
-    }
-    void clickRow(int k, Qt::MouseButton b = Qt::LeftButton) {
-        QTest::mouseClick(e->imgMAIN, b, {}, QPoint(200, glyphs::RowTop(k) + 13));
-    }
-    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    QWidget* focused() const { return drive::focused(); }
+    void type(const QString& keys) { drive::type(keys); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { drive::key(k, m); }
+    void native(const QString& text) { drive::typeInto(e->edtNATIVE, text); }
+    void clickRow(int k, Qt::MouseButton b = Qt::LeftButton) { drive::clickRow(e->imgMAIN, k, b); }
+    void click(QWidget* w) { drive::click(w); }
 
     const QImage& canvas() const { return e->imgMAIN->picture(); }
     // The colour in the middle of glyph place `place` of row k, drawn from a stored pair.
@@ -606,7 +588,7 @@ void TestEditor::insertAtRowOneOfThree() {
     ed.clickRow(1);
     ed.type(QStringLiteral("ww"));  // the list has the keys now: nothing is typed
     QCOMPARE(ed.typedWord(), QByteArray(25, char(Blank)));
-    QTest::mouseClick(ed.e->imgCBOX, Qt::LeftButton);
+    drive::click(ed.e->imgCBOX);
     ed.type(QStringLiteral("ww"));
     ed.native(QStringLiteral("new"));
     ed.asker.expectConfirm(QStringLiteral("Insert the words at the selected position"), true);
@@ -751,16 +733,16 @@ void TestEditor::rowsByClickArrowsAndPageKeys() {
     QCOMPARE(e->ScrollBox1->position(), 0);
     QVERIFY(ed.frameOn(1));
     QCOMPARE(ed.greenRows(), 1);
-    QTest::mouseClick(e->imgDOWN, Qt::LeftButton);
-    QTest::mouseClick(e->imgDOWN, Qt::LeftButton);
+    drive::click(e->imgDOWN);
+    drive::click(e->imgDOWN);
     QCOMPARE(e->imgMAIN->SelectedRow(), 3);
-    QTest::mouseClick(e->imgUP, Qt::LeftButton);
+    drive::click(e->imgUP);
     QCOMPARE(e->imgMAIN->SelectedRow(), 2);
     // Scrolled to the end, a click below the last row selects the last row and does not
     // scroll; PageDown there keeps it.
     e->ScrollBox1->verticalScrollBar()->setValue(e->ScrollBox1->verticalScrollBar()->maximum());
     QCOMPARE(e->ScrollBox1->position(), 351 - e->ScrollBox1->visibleHeight());
-    QTest::mouseClick(e->imgMAIN, Qt::LeftButton, {}, QPoint(10, 27 * 12 + 10));
+    drive::clickCanvas(e->imgMAIN, 27 * 12 + 10);
     QCOMPARE(e->imgMAIN->SelectedRow(), 12);
     QCOMPARE(e->ScrollBox1->position(), 351 - e->ScrollBox1->visibleHeight());
     ed.key(Qt::Key_PageDown);
@@ -797,15 +779,15 @@ void TestEditor::focusChanges() {
     ed.key(Qt::Key_Tab);  // to the list
     QCOMPARE(ed.focused(), e->ScrollBox1);
     QCOMPARE(state(), QStringLiteral("3 1 arrows"));
-    QTest::mouseClick(e->imgCBOX, Qt::LeftButton);
+    drive::click(e->imgCBOX);
     QCOMPARE(ed.focused(), e->Panel1);
     QCOMPARE(state(), QStringLiteral("1 2 -"));
     ed.type(QStringLiteral("e"));
     QCOMPARE(ed.typedWord().left(1), QByteArray("\x0e"));
     // From the field straight back to the box: ends in the box's mode, arrows hidden.
-    QTest::mouseClick(e->edtNATIVE, Qt::LeftButton);
+    drive::click(e->edtNATIVE);
     QCOMPARE(state(), QStringLiteral("2 1 -"));
-    QTest::mouseClick(e->imgCBOX, Qt::LeftButton);
+    drive::click(e->imgCBOX);
     QCOMPARE(state(), QStringLiteral("1 2 -"));
     // A refused save keeps the mode it found.
     ed.clickRow(1);
@@ -819,7 +801,7 @@ void TestEditor::focusChanges() {
         QWidget other;
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+        QVERIFY(drive::waitActive(&other));
     }
     e->activateWindow();
     QVERIFY(ed.active());

@@ -2,6 +2,7 @@
 // the hand-overs to the other screens, and the looks of the screen.
 #include "datafiles.h"
 #include "render.h"
+#include "screendriver.h"
 #include "scriptedasker.h"
 #include "veldimtest.h"
 #include "workdir.h"
@@ -66,16 +67,8 @@ QStringList items(const QListWidget* box) {
     return out;
 }
 
-// Shows the menu the way the program does: from the information screen.
-void showMenu(Screens& s) {
-    s.form5->show();
-    SwitchScreen(s.form5, s.form2);
-}
-
-void clickItem(QListWidget* box, int row) {
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
-                      box->visualItemRect(box->item(row)).center());
-}
+using drive::clickItem;
+using drive::showMenu;
 
 // Runs a handler of a hidden button the way its click would.
 void run(const std::function<void()>& handler) {
@@ -823,12 +816,12 @@ void TestMainMenu::enterTwiceFromTheInformationScreenOpensTheEditor() {
     // Keys go where the window system sends them: to the focused control of the active
     // window.
     auto enter = [](QWidget* window) {
-        QVERIFY(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(drive::waitActive(window));
+        drive::enter();
     };
     enter(s->form5);
     QVERIFY(s->form2->isVisible());
-    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == s->form2; }));
+    QVERIFY(drive::waitActive(s->form2));
     QCOMPARE(QApplication::focusWidget(), s->form2->buttSave);
     enter(s->form2);
     QVERIFY(s->form1->isVisible());

@@ -1,6 +1,7 @@
 // The shell: start-up, hand-over between screens, exit confirmations, close boxes,
 // the error-box layer, key preview and default buttons.
 #include "render.h"
+#include "screendriver.h"
 #include "scriptedasker.h"
 #include "veldimtest.h"
 #include "workdir.h"
@@ -162,7 +163,7 @@ void TestShell::switchScreenCarriesThePosition() {
     TForm5* info = screens->form5;
     info->show();
     info->move(123, 77);
-    QTest::mouseClick(info->BitBtn1, Qt::LeftButton);
+    drive::click(info->BitBtn1);
     QVERIFY(!info->isVisible());
     QVERIFY(screens->form2->isVisible());
     QCOMPARE(screens->form2->pos(), QPoint(123, 77));
@@ -171,7 +172,7 @@ void TestShell::switchScreenCarriesThePosition() {
 
     // The user moves the menu; Info brings the information screen back there.
     screens->form2->move(40, 30);
-    QTest::mouseClick(screens->form2->BitBtn1, Qt::LeftButton);
+    drive::click(screens->form2->BitBtn1);
     QVERIFY(info->isVisible());
     QVERIFY(!screens->form2->isVisible());
     QCOMPARE(info->pos(), QPoint(40, 30));
@@ -292,8 +293,8 @@ void TestShell::failedHandlerShowsErrorAndGoesOn() {
     f.show();
     asker.expectExactError(QStringLiteral("VDBU.dat: record 7 cannot be read"))
         .expectExactError(QStringLiteral("VDBU.dat: record 7 cannot be read"));
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::mouseClick(button, Qt::LeftButton);  // the program went on
+    drive::click(button);
+    drive::click(button);  // the program went on
     QCOMPARE(runs, 2);
     VERIFY_ASKER(asker);
     QVERIFY(!ask::programEndRequested());
@@ -307,7 +308,7 @@ void TestShell::failedHandlerShowsErrorAndGoesOn() {
     thrower.resize(50, 50);
     thrower.show();
     asker.expectExactError(QStringLiteral("VDLX.dat: disk full"));
-    QTest::mouseClick(&thrower, Qt::LeftButton);
+    drive::click(&thrower);
     VERIFY_ASKER(asker);
 }
 

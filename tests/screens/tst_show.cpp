@@ -2,6 +2,7 @@
 // the scroll range and position, the empty list and the damaged store.
 #include "datafiles.h"
 #include "render.h"
+#include "screendriver.h"
 #include "scriptedasker.h"
 #include "veldimtest.h"
 #include "workdir.h"
@@ -117,14 +118,11 @@ struct Run {
 
     const QImage& atlas() const { return screens->form1->atlas(); }
     void show(int slot, const QString& name = QStringLiteral("Animals")) {
-        TForm2* menu = screens->form2;
-        if (!menu->isVisible()) menu->show();
-        menu->lblLISTNR->setText(QString::number(slot));
         f->Label1->setText(name);
-        SwitchScreen(menu, f);
+        drive::openFromMenu(*screens, f, slot);
     }
-    void next() { QTest::mouseClick(f->buttNEXT, Qt::LeftButton); }
-    void menu() { QTest::mouseClick(f->BitBtn1, Qt::LeftButton); }
+    void next() { drive::click(f->buttNEXT); }
+    void menu() { drive::click(f->BitBtn1); }
     // The pair whose native word is on display, by its fixture number.
     int shown() const { return f->lblNATIVE->text().mid(5).toInt(); }
 };
@@ -277,13 +275,12 @@ void TestShow::looksAndTabOrder() {
 
     // Tab: the box panel, Exit, Continue, Menu, the list, and round again.
     f->activateWindow();
-    QApplication::setActiveWindow(f);
-    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(drive::activate(f));
     f->Panel2->setFocus();
     QCOMPARE(QApplication::focusWidget(), f->Panel2);
     QList<QWidget*> chain;
     for (int i = 0; i < 5; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        drive::key(Qt::Key_Tab);
         chain << QApplication::focusWidget();
     }
     QCOMPARE(chain,
@@ -639,7 +636,7 @@ void TestShow::menuAndExit() {
     run.next();
     // Exit asks; No leaves the rehearsal as it was.
     run.asker.expectConfirm(QStringLiteral("exit program"), false);
-    QTest::mouseClick(f->buttEXIT, Qt::LeftButton);
+    drive::click(f->buttEXIT);
     VERIFY_ASKER(run.asker);
     QVERIFY(!ask::programEndRequested());
     QCOMPARE(f->position(), 2);
@@ -661,7 +658,7 @@ void TestShow::menuAndExit() {
     QCOMPARE(f->Label3->text(), counter(0, 3));
 
     run.asker.expectConfirm(QStringLiteral("exit program"), true);
-    QTest::mouseClick(f->buttEXIT, Qt::LeftButton);
+    drive::click(f->buttEXIT);
     VERIFY_ASKER(run.asker);
     QVERIFY(ask::programEndRequested());
 }

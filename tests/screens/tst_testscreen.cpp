@@ -3,6 +3,7 @@
 // the way back to the menu, and a slot without pairs.
 #include "datafiles.h"
 #include "render.h"
+#include "screendriver.h"
 #include "scriptedasker.h"
 #include "testatlas.h"
 #include "veldimtest.h"
@@ -120,27 +121,17 @@ public:
         f = screens_->form4;
     }
 
-    // As the main menu hands over: it is shown, publishes the slot, writes the heading.
+    // As the main menu hands over: it writes the heading, publishes the slot, switches.
     void open() {
-        TForm2* menu = screens_->form2;
-        menu->show();
-        menu->lblLISTNR->setText(QString::number(slot_));
         f->Label1->setText(QStringLiteral("Testing words from the list: Animals"));
-        SwitchScreen(menu, f);
-        // The offscreen platform does not always pass the activation on by itself.
-        QApplication::setActiveWindow(f);
-        QVERIFY(QTest::qWaitForWindowActive(f));
+        drive::openFromMenu(*screens_, f, slot_);
+        QVERIFY(drive::activate(f));
     }
 
-    QWidget* focus() const {
-        QWidget* w = QApplication::focusWidget();
-        return w ? w : f;
-    }
-    void type(const QString& keys) { QTest::keyClicks(focus(), keys); }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(focus(), k, m);
-    }
-    void enter() { key(Qt::Key_Return); }
+    QWidget* focus() const { return drive::focused(f); }
+    void type(const QString& keys) { drive::type(keys, f); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { drive::key(k, m, f); }
+    void enter() { drive::enter(f); }
 
     const Pair& current() const {
         for (const Pair& p : pairs_)
@@ -182,7 +173,7 @@ public:
         return true;
     }
     void clickCanvas(int y, Qt::MouseButton b = Qt::LeftButton) {
-        QTest::mouseClick(f->imgMAIN, b, {}, QPoint(200, y));
+        drive::clickCanvas(f->imgMAIN, y, b);
     }
 
     Screens& screens() { return *screens_; }
@@ -373,7 +364,7 @@ void TestTestScreen::answersGoToTheirRows() {
     QCOMPARE(f->Label3->text(), QStringLiteral("0 out of 3 pair of words rehearsed."));
 
     // Continue by mouse: the row, the texts, the empty box.
-    QTest::mouseClick(f->buttNEXT, Qt::LeftButton);
+    drive::click(f->buttNEXT);
     QCOMPARE(f->Label3->text(), QStringLiteral("1 out of 3 pair of words rehearsed"));
     QCOMPARE(QApplication::focusWidget(), f->Panel2);
     QCOMPARE(s.panel3(), TestRunning);
@@ -437,7 +428,7 @@ void TestTestScreen::leadingSpaceIsNothingEntered() {
     // An empty box says the same.
     asker.expectMessage(QStringLiteral("Nothing is entered"));
     for (int i = 0; i < 4; ++i) s.key(Qt::Key_Backspace);
-    QTest::mouseClick(f->buttNEXT, Qt::LeftButton);
+    drive::click(f->buttNEXT);
     VERIFY_ASKER(asker);
     QVERIFY(AllOf(s.canvas(), s.canvas().rect(), White));
 }
@@ -556,9 +547,9 @@ void TestTestScreen::reviewKeysAndArrows() {
     s.key(Qt::Key_PageUp);
     shows(1);
     // The arrows do the same as the page keys.
-    QTest::mouseClick(f->imgDOWN, Qt::LeftButton);
+    drive::click(f->imgDOWN);
     shows(2);
-    QTest::mouseClick(f->imgUP, Qt::LeftButton);
+    drive::click(f->imgUP);
     shows(1);
     // Other keys do nothing in the review; nothing is typed.
     const QImage box = s.box();
@@ -634,7 +625,7 @@ void TestTestScreen::newTest() {
     const int range = f->ScrollBox1->range();
     // No keeps the review as it was.
     asker.expectConfirm(QStringLiteral("New test"), false);
-    QTest::mouseClick(f->buttNEXT, Qt::LeftButton);
+    drive::click(f->buttNEXT);
     VERIFY_ASKER(asker);
     QCOMPARE(s.canvas(), canvas);
     QCOMPARE(f->Label3->text(), CorrectText);
@@ -698,7 +689,7 @@ void TestTestScreen::menuNoKeepsTheTest() {
     const QString native = f->lblNATIVE->text();
     const QImage box = s.box();
     asker.expectConfirm(QStringLiteral("Back to the main menu"), false);
-    QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    drive::click(f->BitBtn1);
     VERIFY_ASKER(asker);
     QVERIFY(f->isVisible());
     QVERIFY(!s.screens().form2->isVisible());
@@ -723,7 +714,7 @@ void TestTestScreen::backFromTheMenuStartsAfresh() {
     s.answerAll({QStringLiteral("house")});
     s.key(Qt::Key_PageDown);
     asker.expectConfirm(QStringLiteral("Back to the main menu"), true);
-    QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    drive::click(f->BitBtn1);
     VERIFY_ASKER(asker);
     QVERIFY(!f->isVisible());
     QVERIFY(s.screens().form2->isVisible());
@@ -757,16 +748,16 @@ void TestTestScreen::exitAndKeyboardPicture() {
     TForm4* f = s.f;
     s.type(QStringLiteral("do"));
     asker.expectMessage(QStringLiteral("Use your physical keyboard!"));
-    QTest::mouseClick(f->imgRUkeyboard, Qt::LeftButton);
+    drive::click(f->imgRUkeyboard);
     VERIFY_ASKER(asker);
     QCOMPARE(f->typing().TypeCursor, 2);
     asker.expectConfirm(QStringLiteral("exit program"), false);
-    QTest::mouseClick(f->buttEXIT, Qt::LeftButton);
+    drive::click(f->buttEXIT);
     VERIFY_ASKER(asker);
     QVERIFY(!ask::programEndRequested());
     QCOMPARE(f->typing().TypeCursor, 2);
     asker.expectConfirm(QStringLiteral("exit program"), true);
-    QTest::mouseClick(f->buttEXIT, Qt::LeftButton);
+    drive::click(f->buttEXIT);
     VERIFY_ASKER(asker);
     QVERIFY(ask::programEndRequested());
 }
@@ -780,7 +771,7 @@ void TestTestScreen::slotWithoutPairs() {
     s.answerAll({QStringLiteral("cat")});
     s.key(Qt::Key_PageUp);  // the review shows a native word and a status
     asker.expectConfirm(QStringLiteral("Back to the main menu"), true);
-    QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    drive::click(f->BitBtn1);
     VERIFY_ASKER(asker);
     // VDNX.dat goes missing; showing the screen makes it anew, every list empty.
     QVERIFY(QFile::remove(QStringLiteral("VDNX.dat")));
@@ -793,7 +784,7 @@ void TestTestScreen::slotWithoutPairs() {
     QVERIFY(AllOf(s.canvas(), s.canvas().rect(), White));
     // Continue with and without letters: no row, no score, no crash.
     asker.expectMessage(QStringLiteral("Nothing is entered"));
-    QTest::mouseClick(f->buttNEXT, Qt::LeftButton);
+    drive::click(f->buttNEXT);
     VERIFY_ASKER(asker);
     s.type(QStringLiteral("dom"));
     s.enter();
