@@ -417,6 +417,37 @@ private slots:
         }
     }
 
+    // What an import would read back differently is named on stderr, with exit status 2:
+    // a symbol typed with Shift in any format, a native word beginning with "#" in TSV
+    // (CSV quotes it, and it comes back).
+    void exportNamesWhatCannotComeBack() {
+        WorkDir dir;
+        store::WordPairRecord shifted = pair("spade", "да");
+        shifted.word[2] = 59;  // Shift+Q: a spade, not a letter
+        store::listops::AddLists(
+            {{QStringLiteral("Odd"), {shifted, pair("#1 fan", "фанат"), pair("tea", "чай")}}});
+        const Run tsv = tool({QStringLiteral("export")});
+        QCOMPARE(tsv.status, 2);
+        QVERIFY2(tsv.err.contains(QStringLiteral("list \"Odd\", pair 1 (\"spade\"): the Russian "
+                                                 "word holds 1 sign(s) typed with Shift")),
+                 qPrintable(tsv.err));
+        QVERIFY(
+            tsv.err.contains(QStringLiteral("pair 2 (\"#1 fan\"): the native word begins with "
+                                            "\"#\"")));
+        QVERIFY(tsv.out.contains(QStringLiteral("spade\tда♠\n")));
+
+        const Run csv = tool({QStringLiteral("export"), QStringLiteral("-f"), QStringLiteral("csv"),
+                              QStringLiteral("-o"), QStringLiteral("odd.csv")});
+        QCOMPARE(csv.status, 2);
+        QVERIFY(!csv.err.contains(QStringLiteral("#1 fan")));
+        WorkDir again;
+        const Run back = tool({QStringLiteral("import"), QStringLiteral("--skip-bad"),
+                               dir.file(QStringLiteral("odd.csv"))});
+        QCOMPARE(back.status, 2);
+        QVERIFY(back.err.contains(QStringLiteral("odd.csv:2: the Russian word \"да♠\"")));
+        QCOMPARE(contents(), QStringList{QStringLiteral("Odd: #1 fan=фанат tea=чай")});
+    }
+
     // Export to a pipe writes into the pipe, which stays a pipe (a file renamed over it
     // would replace it; as root, over /dev/full too); a write that fails is an error.
     void exportToPipeAndFullDevice() {
