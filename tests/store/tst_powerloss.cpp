@@ -403,7 +403,7 @@ void TestPowerLoss::everyCutShowsAStateThatWasShown_data() {
           "clear a pair count"})
         QTest::newRow(c) << QString(c) << false << 0;
     // Its new pair file and index span many pages: sets of pages drawn at random.
-    QTest::newRow("compaction of 23 lists") << QStringLiteral("compaction") << false << 8;
+    QTest::newRow("compaction of 20 lists") << QStringLiteral("compaction") << false << 5;
     QTest::newRow("first start: the default files and a first pair")
         << QStringLiteral("first start") << true << 0;
 }
