@@ -418,14 +418,16 @@ private slots:
     }
 
     // What an import would read back differently is named on stderr, with exit status 2:
-    // a symbol typed with Shift in any format, a native word beginning with "#" in TSV
-    // (CSV quotes it, and it comes back).
+    // a symbol typed with Shift and a control character in any format, a native word
+    // beginning with "#" in TSV (CSV quotes it, and it comes back).
     void exportNamesWhatCannotComeBack() {
         WorkDir dir;
         store::WordPairRecord shifted = pair("spade", "да");
         shifted.word[2] = 59;  // Shift+Q: a spade, not a letter
         store::listops::AddLists(
             {{QStringLiteral("Odd"), {shifted, pair("#1 fan", "фанат"), pair("tea", "чай")}}});
+        // A line break in a native word, as only a hand-made VDBU.dat holds it.
+        store::listops::AddLists({{QStringLiteral("Broken"), {pair("two\nlines", "да")}}});
         const Run tsv = tool({QStringLiteral("export")});
         QCOMPARE(tsv.status, 2);
         QVERIFY2(tsv.err.contains(QStringLiteral("list \"Odd\", pair 1 (\"spade\"): the Russian "
@@ -435,9 +437,16 @@ private slots:
             tsv.err.contains(QStringLiteral("pair 2 (\"#1 fan\"): the native word begins with "
                                             "\"#\"")));
         QVERIFY(tsv.out.contains(QStringLiteral("spade\tда♠\n")));
+        const Run kvtml = tool({QStringLiteral("export"), QStringLiteral("-f"),
+                                QStringLiteral("kvtml"), QStringLiteral("Broken")});
+        QCOMPARE(kvtml.status, 2);
+        QVERIFY(
+            kvtml.err.contains(QStringLiteral("list \"Broken\", pair 1: the native word holds "
+                                              "a line break")));
 
-        const Run csv = tool({QStringLiteral("export"), QStringLiteral("-f"), QStringLiteral("csv"),
-                              QStringLiteral("-o"), QStringLiteral("odd.csv")});
+        const Run csv =
+            tool({QStringLiteral("export"), QStringLiteral("-f"), QStringLiteral("csv"),
+                  QStringLiteral("-o"), QStringLiteral("odd.csv"), QStringLiteral("Odd")});
         QCOMPARE(csv.status, 2);
         QVERIFY(!csv.err.contains(QStringLiteral("#1 fan")));
         WorkDir again;

@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -223,12 +224,21 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
                         .arg(r.nativeText)
                         .arg(ru.unwritable));
             }
-            if (*format == lists::Format::Tsv && (r.nativeText.startsWith(QLatin1Char('#')) ||
-                                                  r.nativeText.contains(QLatin1Char('\t')))) {
+            // A damaged or hand-made VDBU.dat can hold any byte in a native word.
+            const bool control = std::any_of(r.nativeText.begin(), r.nativeText.end(), [](QChar c) {
+                return c.unicode() < 0x20 || c.unicode() == 0x7F;
+            });
+            if (control) {
+                ++changed;
+                err(QStringLiteral("%1: list \"%2\", pair %3: the native word holds a line break "
+                                   "or another control character; an import refuses it.")
+                        .arg(Program, l.name)
+                        .arg(k));
+            } else if (*format == lists::Format::Tsv && r.nativeText.startsWith(QLatin1Char('#'))) {
                 ++changed;
                 err(QStringLiteral("%1: list \"%2\", pair %3 (\"%4\"): the native word begins with "
-                                   "\"#\" or holds a tab, which TSV cannot carry; an import reads "
-                                   "it differently (use --format csv).")
+                                   "\"#\", which TSV cannot carry; an import reads it as a comment "
+                                   "(use --format csv).")
                         .arg(Program, l.name)
                         .arg(k)
                         .arg(r.nativeText));
