@@ -426,8 +426,8 @@ private slots:
         shifted.word[2] = 59;  // Shift+Q: a spade, not a letter
         store::listops::AddLists(
             {{QStringLiteral("Odd"), {shifted, pair("#1 fan", "фанат"), pair("tea", "чай")}}});
-        // A line break in a native word, as only a hand-made VDBU.dat holds it.
-        store::listops::AddLists({{QStringLiteral("Broken"), {pair("two\nlines", "да")}}});
+        // Line breaks in a name and a native word, as only hand-made files hold them.
+        store::listops::AddLists({{QStringLiteral("Bro\nken"), {pair("two\nlines", "да")}}});
         const Run tsv = tool({QStringLiteral("export")});
         QCOMPARE(tsv.status, 2);
         QVERIFY2(tsv.err.contains(QStringLiteral("list \"Odd\", pair 1 (\"spade\"): the Russian "
@@ -438,11 +438,12 @@ private slots:
                                             "\"#\"")));
         QVERIFY(tsv.out.contains(QStringLiteral("spade\tда♠\n")));
         const Run kvtml = tool({QStringLiteral("export"), QStringLiteral("-f"),
-                                QStringLiteral("kvtml"), QStringLiteral("Broken")});
+                                QStringLiteral("kvtml"), QStringLiteral("2")});
         QCOMPARE(kvtml.status, 2);
-        QVERIFY(
-            kvtml.err.contains(QStringLiteral("list \"Broken\", pair 1: the native word holds "
-                                              "a line break")));
+        QVERIFY2(kvtml.err.contains(QStringLiteral("the list in slot 2: its name holds a line "
+                                                   "break")),
+                 qPrintable(kvtml.err));
+        QVERIFY(kvtml.err.contains(QStringLiteral("pair 1: the native word holds a line break")));
 
         const Run csv =
             tool({QStringLiteral("export"), QStringLiteral("-f"), QStringLiteral("csv"),

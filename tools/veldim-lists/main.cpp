@@ -208,8 +208,20 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
 
     int changed = 0;
     QList<lists::ExportList> exported;
+    // A damaged or hand-made store can hold any byte in a name or a native word.
+    auto hasControl = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    };
     for (const auto& l : chosen) {
         lists::ExportList e{l.name, {}};
+        if (hasControl(l.name)) {
+            ++changed;
+            err(QStringLiteral("%1: the list in slot %2: its name holds a line break or another "
+                               "control character; an import refuses it.")
+                    .arg(Program)
+                    .arg(l.slot));
+        }
         int k = 0;
         for (const store::WordPairRecord& r : store::listops::ReadListPairs(l.slot)) {
             ++k;
@@ -224,11 +236,7 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
                         .arg(r.nativeText)
                         .arg(ru.unwritable));
             }
-            // A damaged or hand-made VDBU.dat can hold any byte in a native word.
-            const bool control = std::any_of(r.nativeText.begin(), r.nativeText.end(), [](QChar c) {
-                return c.unicode() < 0x20 || c.unicode() == 0x7F;
-            });
-            if (control) {
+            if (hasControl(r.nativeText)) {
                 ++changed;
                 err(QStringLiteral("%1: list \"%2\", pair %3: the native word holds a line break "
                                    "or another control character; an import refuses it.")
