@@ -414,7 +414,8 @@ void TestPowerLoss::everyCutShowsAStateThatWasShown() {
     QFETCH(int, more);
     const Image start = emptyDirectory ? Image() : sampleStore(more);
 
-    // Each step is one thing the user does; after each the store shows a state of its own.
+    // Each step is one thing the user does; what the lists show after each is a state a cut
+    // may leave.
     QList<Step> steps;
     if (change.startsWith("append to slot "))
         steps << [slot = change.section(' ', 3).toInt()] {
