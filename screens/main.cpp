@@ -4,6 +4,7 @@
 #include "screens/Unit3.h"
 #include "screens/Unit4.h"
 #include "screens/Unit5.h"
+#include "screens/screenparts.h"
 #include "screens/screens.h"
 #include "screens/tjecko.h"
 #include "store/cp1252.h"
@@ -140,14 +141,14 @@ TForm2::TForm2(Screens& screens)
     onClick(buttEXIT, [this] { buttEXITClick(); });
     // A change of the selection by the user: a click or an arrow key. Programmatic
     // selections block the signal (selectItem).
-    connect(lboxLISTOR, &QListWidget::itemSelectionChanged, this, [this] {
+    ConnectGuarded(lboxLISTOR, &QListWidget::itemSelectionChanged, this, [this] {
         // As in a single-selection list box of the original platform, a click below the
         // lists or a Ctrl+click never leaves the box without a selection.
         if (lboxLISTOR->selectedItems().isEmpty()) {
             if (lboxLISTOR->currentRow() >= 0) selectItem(lboxLISTOR->currentRow());
             return;
         }
-        ask::guarded([this] { lboxLISTORClick(); });
+        lboxLISTORClick();
     });
 
     // A failure here is reported, and start-up goes on with the screen as far as it got.

@@ -1,5 +1,6 @@
 #pragma once
 // The five screens of the program, created once at start-up and alive until it ends.
+// Where each screen's controls and handlers live: ARCHITECTURE.md at the top of the tree.
 #include <memory>
 
 namespace veldim {
