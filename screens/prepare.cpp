@@ -9,6 +9,7 @@
 #include "screens/screens.h"
 #include "screens/tjecko.h"
 
+#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 
@@ -26,7 +27,17 @@ void WarmUpScreens(Screens& s) {
         if (f->isVisible()) continue;
         QImage scratch(f->size(), QImage::Format_RGB32);
         f->render(&scratch);
-        f->winId();
+        f->winId();  // its window made now; mapped when it is shown
+    }
+    // The list editor's window picture (its backing store) made and touched once, so that
+    // its first opening, the one most often timed by the user's eye, costs no more than
+    // later ones.
+    if (QBackingStore* store = s.form1->backingStore(); store && !s.form1->isVisible()) {
+        const QRegion all(s.form1->rect());
+        store->resize(s.form1->size());
+        store->beginPaint(all);
+        QPainter(store->paintDevice()).fillRect(s.form1->rect(), s.form1->palette().window());
+        store->endPaint();
     }
     QString letters;
     for (int c = 0x20; c < 0x7F; ++c) letters += QChar(c);
