@@ -352,9 +352,24 @@ void removeFile(const QString& fileName, const QString& shownName) {
     } catch (int injected) {
         err = injected;
     }
-    if (err != 0 && err != ENOENT)
-        throw StoreError(QStringLiteral("%1 could not be deleted in %2: %3.")
-                             .arg(shown, workingDirectory(), systemReason(err)));
+    if (err != 0 && err != ENOENT) {
+        // A temporary left over: its deletion is part of a change of the shown file. A
+        // directory of that name is no leftover of the program, and only the user can move
+        // it, so that message names it.
+        struct stat st;
+        if (shown != fileName && ::lstat(encoded(fileName).constData(), &st) == 0 &&
+            S_ISDIR(st.st_mode))
+            throw StoreError(QStringLiteral("%1 could not be changed in %2: the name %3, which "
+                                            "the program keeps for its own work on %1, is taken "
+                                            "by a directory. Move that directory away, then try "
+                                            "again.")
+                                 .arg(shown, workingDirectory(), fileName));
+        throw StoreError(
+            QStringLiteral("%1 could not be %2 in %3: %4.")
+                .arg(shown,
+                     shown != fileName ? QStringLiteral("changed") : QStringLiteral("deleted"),
+                     workingDirectory(), systemReason(err)));
+    }
     removalPending = true;
     log(disklog::Op::Remove, 0, fileName);
 }

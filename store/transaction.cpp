@@ -360,7 +360,7 @@ void replayJournal() {
     const std::optional<Journal> j = journal::decode(bytes);
     if (!j) {
         // Never written whole, so never applied: the change did not happen.
-        removeFile(name);
+        removeFile(name, QLatin1String(IndexFileName));
         return;
     }
     QByteArray images[2];

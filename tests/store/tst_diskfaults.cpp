@@ -143,6 +143,8 @@ private slots:
     void readOnlyDirectory();
     void notAFileIsRefusedWithoutWaiting_data();
     void notAFileIsRefusedWithoutWaiting();
+    void directoryInATemporarysPlace_data();
+    void directoryInATemporarysPlace();
     void hugeSparsePairFile_data();
     void hugeSparsePairFile();
 };
@@ -344,6 +346,38 @@ void TestDiskFaults::notAFileIsRefusedWithoutWaiting() {
     QVERIFY(damage::latched());
     QCOMPARE(filesIn(dir), before);
     for (auto it = bytes.begin(); it != bytes.end(); ++it) QCOMPARE(dir.read(it.key()), it.value());
+}
+
+void TestDiskFaults::directoryInATemporarysPlace_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");  // the user's file it is a temporary of
+    QTest::newRow("czTBU.dat") << "czTBU.dat"
+                               << "VDBU.dat";
+    QTest::newRow("czTNX.tmp") << "czTNX.tmp"
+                               << "VDNX.dat";
+    QTest::newRow("czTLX.tmp") << "czTLX.tmp"
+                               << "VDLX.dat";
+}
+
+// A directory where the program keeps a temporary cannot be a leftover of its own: it is
+// named, with the user's file, and left alone, and the store is not touched.
+void TestDiskFaults::directoryInATemporarysPlace() {
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    WorkDir dir;
+    makeStore();
+    QVERIFY(QDir().mkdir(dir.file(name)));
+    QMap<QString, QByteArray> before;
+    for (const QString& f : TheThree) before[f] = dir.read(f);
+    const QString error = errorOf(operation("open the list editor"));
+    QCOMPARE(error, QStringLiteral("%1 could not be changed in %2: the name %3, which the program "
+                                   "keeps for its own work on %1, is taken by a directory. Move "
+                                   "that directory away, then try again.")
+                        .arg(file, dir.path(), name));
+    for (const QString& f : TheThree) QCOMPARE(dir.read(f), before[f]);
+    QVERIFY(QFileInfo(dir.file(name)).isDir());
+    QVERIFY(QDir().rmdir(dir.file(name)));
+    QCOMPARE(errorOf(operation("append")), QString());
 }
 
 void TestDiskFaults::hugeSparsePairFile_data() {
