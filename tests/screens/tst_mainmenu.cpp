@@ -13,6 +13,8 @@
 #include "screens/main.h"
 #include "screens/screens.h"
 #include "screens/tjecko.h"
+#include "store/filelayer.h"
+#include "store/transaction.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -49,6 +51,8 @@ void writeStore(const WorkDir& dir, const QList<List>& lists, qint32 lastSelecte
     QByteArray vdbu;
     qint32 record = 0;
     for (const List& l : lists) {
+        // A damaged slot number has no index block: nothing of it goes to VDNX.dat.
+        if (l.slot < 1 || l.slot > 100) continue;
         datafiles::PutIndexRecord(vdnx, l.slot, 0, quint32(l.pairs));
         for (int k = 1; k <= l.pairs; ++k, ++record) {
             datafiles::PutIndexRecord(vdnx, l.slot, k, quint32(record));
@@ -97,6 +101,7 @@ private slots:
     void createTakesTheFreedSlot();
     void createRefusedOrAnsweredNo();
     void deleteTheSecondOfThree();
+    void deleteStoppedAtAnyWriteIsAllOrNothing();
     void deleteTheOnlyListThenStartAgain();
     void handOverToShowAndTest_data();
     void handOverToShowAndTest();
@@ -705,6 +710,50 @@ void TestMainMenu::deleteTheSecondOfThree() {
     QCOMPARE(m->lblLISTNR->text(), QStringLiteral("3"));
     QCOMPARE(m->lblNTALORD->text(), QStringLiteral("7"));
     VERIFY_ASKER(asker);
+}
+
+// A kill at any write of a delete leaves the files as they were before it or after it,
+// never a list hidden or shown twice, nor the deleted list's count kept.
+void TestMainMenu::deleteStoppedAtAnyWriteIsAllOrNothing() {
+    using namespace store::faultinjection;
+    QByteArray before;
+    // The files after a delete stopped after `okWrites` writes (a large number: not stopped),
+    // as the next start finds them; whether it was stopped.
+    const auto deleteSecond = [&](int okWrites, bool& killed) {
+        WorkDir dir;
+        writeStore(dir, threeLists, 1);
+        before = dir.read(QStringLiteral("VDLX.dat")) + dir.read(QStringLiteral("VDNX.dat"));
+        killed = false;
+        {
+            ScriptedAsker asker;
+            auto s = CreateScreens();
+            TForm2* m = s->form2;
+            showMenu(*s);
+            clickItem(m->lboxLISTOR, 1);
+            asker.expectConfirm(QStringLiteral("Remove the list: Second"), true);
+            arm(Mode::Kill, okWrites);
+            try {
+                m->buttREMOVEClick();
+            } catch (const SimulatedKill&) {
+                killed = true;
+            }
+            disarm();
+        }
+        store::RecoverStore();
+        return dir.read(QStringLiteral("VDLX.dat")) + dir.read(QStringLiteral("VDNX.dat"));
+    };
+    bool killed = false;
+    const QByteArray after = deleteSecond(1000, killed);
+    QVERIFY(!killed);
+    QVERIFY(after != before);
+    int k = 0;
+    for (;; ++k) {
+        const QByteArray now = deleteSecond(k, killed);
+        if (!killed) break;
+        QVERIFY2(now == before || now == after,
+                 qPrintable(QStringLiteral("killed after %1 writes").arg(k)));
+    }
+    QVERIFY(k > 0);  // the delete was stopped at least once
 }
 
 void TestMainMenu::deleteTheOnlyListThenStartAgain() {
