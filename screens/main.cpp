@@ -9,6 +9,7 @@
 #include "screens/tjecko.h"
 #include "store/cp1252.h"
 #include "store/filelayer.h"
+#include "store/listops.h"
 
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -415,14 +416,13 @@ void TForm2::buttREMOVEClick() {
     if (!ask::Confirm(QStringLiteral("Remove the list: ") + lboxLISTOR->item(index)->text()))
         return;
 
-    const int oldCount = ListCount;
-    --ListCount;
     int p = index + 1;
-    const int slot = listFile_.ReadListRecord(p).number;
-    listFile_.WriteListRecord(0, header("nada", ListCount));
-    // The lists behind move down; the old last record stays, now beyond the count.
-    for (int q = p + 1; q <= oldCount; ++q)
-        listFile_.WriteListRecord(q - 1, listFile_.ReadListRecord(q));
+    // The header "nada", the lists behind moved down (the old last record stays, now beyond
+    // the count) and the deleted list's pair count 0, as one change: a cut in the middle
+    // would hide a list or show one twice. Its pairs stay in VDBU.dat until the next
+    // compaction.
+    store::listops::DeleteList(p);
+    --ListCount;
     {
         const QSignalBlocker block(lboxLISTOR);
         lboxLISTOR->clear();
@@ -435,7 +435,6 @@ void TForm2::buttREMOVEClick() {
         buttLearn->setEnabled(false);
         buttTest->setEnabled(false);
         edtLISTOR->clear();
-        store::ResetPairCount(slot);
         return;
     }
     fillListBox(readListRecords());
@@ -445,8 +444,6 @@ void TForm2::buttREMOVEClick() {
     selectItem(p - 1);
     CurrentPosition = p;
     lblLISTNR->setText(QString::number(CurrentRecord.number));
-    // The deleted list's pairs stay in VDBU.dat until the next compaction.
-    store::ResetPairCount(slot);
 }
 
 void TForm2::buttSaveClick() {

@@ -722,14 +722,14 @@ void TestMainMenu::deleteStoppedAtAnyWriteIsAllOrNothing() {
     const auto deleteSecond = [&](int okWrites, bool& killed) {
         WorkDir dir;
         writeStore(dir, threeLists, 1);
-        before = dir.read(QStringLiteral("VDLX.dat")) + dir.read(QStringLiteral("VDNX.dat"));
         killed = false;
         {
             ScriptedAsker asker;
             auto s = CreateScreens();
             TForm2* m = s->form2;
             showMenu(*s);
-            clickItem(m->lboxLISTOR, 1);
+            clickItem(m->lboxLISTOR, 1);  // writes the last selected list
+            before = dir.read(QStringLiteral("VDLX.dat")) + dir.read(QStringLiteral("VDNX.dat"));
             asker.expectConfirm(QStringLiteral("Remove the list: Second"), true);
             arm(Mode::Kill, okWrites);
             try {
