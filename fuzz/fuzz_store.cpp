@@ -2,9 +2,10 @@
 // directory of its own (see storeinput.h), the three files and the journal, switch and
 // temporary files a stop leaves, which is then inspected, read the way the list tool reads
 // it (read only), and opened and read the way the program does at start and on each
-// screen, then compacted and edited the way the list editor does. A refusal (StoreError)
-// is the expected outcome for a bad store. Findings: a crash, a sanitizer report, any other
-// exception, a hang, and these broken promises:
+// screen, then compacted and edited the way the list editor does and renamed the way the
+// main menu does. A refusal (StoreError) is the expected outcome for a bad store.
+// Findings: a crash, a sanitizer report, any other exception, a hang, and these broken
+// promises:
 //  - the inspection, a read-only open or a read-only read writes anything;
 //  - a read that succeeds gives a count over 99, an entry outside VDBU.dat, a pair other
 //    than the record its entry names, or a text or glyph its field cannot hold;
@@ -14,8 +15,9 @@
 //    a write succeeds once damage has been reported;
 //  - a recovery leaves a journal, switch or temporary file behind;
 //  - a store the inspection finds sound (in the lists in use) is refused by the program,
-//    its compaction or its edits;
-//  - a compaction or an edit changes a list other than it should, or leaves it unsound.
+//    its compaction, its edits or a rename;
+//  - a compaction, an edit or a rename changes a list other than it should, or leaves the
+//    store unsound.
 #include "storeinput.h"
 
 #include "store/inspect.h"
@@ -286,7 +288,7 @@ bool readList(store::PairStore& ps, int slot, int32_t count, Pairs& pairs) {
     return true;
 }
 
-// The listSlots of the lists as the main menu reads them from an open VDLX.dat; nullopt when
+// The slots of the lists as the main menu reads them from an open VDLX.dat; nullopt when
 // the menu refuses the file (then it reports the damage).
 std::optional<std::vector<int>> menuSlots(store::ListFile& lf) {
     const int32_t count = lf.ReadListRecord(0).number;

@@ -14,6 +14,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="${1:-short}"
 build="${2:-$here/../build-fuzz}"
+build="$(mkdir -p "$build" && cd "$build" && pwd)" # the long run works from inside it
 shift $(($# > 2 ? 2 : $#))
 
 probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
