@@ -258,9 +258,20 @@ std::optional<TextPixels> RecordText(const PictureText& writer, const QString& t
     const QRect scanned = room & scratch.rect();
     const QRgb white = 0xFFFFFFFFu;
     bool atEdge = false;
+    // White stretches are passed over eight pixels at a time, white lines at once.
+    static const std::vector<QRgb> whiteLine(size_t(scratch.width()), white);
+    const size_t eight = 8 * sizeof(QRgb);
     for (int y = scanned.top(); y <= scanned.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+        if (std::memcmp(line + scanned.left(), whiteLine.data(),
+                        size_t(scanned.width()) * sizeof(QRgb)) == 0)
+            continue;
         for (int x = scanned.left(); x <= scanned.right(); ++x) {
+            if (x + 8 <= scanned.right() + 1 &&
+                std::memcmp(line + x, whiteLine.data(), eight) == 0) {
+                x += 7;
+                continue;
+            }
             if (line[x] == white) continue;
             if (y == room.top() || y == room.bottom() || x == room.left() || x == room.right())
                 atEdge = true;
