@@ -42,7 +42,7 @@ fi
 "$root/scripts/setup.sh" build
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "run.sh: configuring the build in $build"
-  cmake -S "$root" -B "$build" -DVELDIM_TESTS=OFF >/dev/null
+  cmake -S "$root" -B "$build" --preset release >/dev/null
 fi
 echo "run.sh: building VELDIM in $build (the first build takes a minute or two)"
 cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target veldim veldim_starter_lists

@@ -7,14 +7,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/setup.sh" test
 
-cmake -S "$root" -B "$root/build-test" -DVELDIM_TESTS=ON -DVELDIM_BENCHMARKS=ON \
-  -DVELDIM_FUZZ_BUILD_DIR="$root/build-fuzz" >/dev/null
-cmake --build "$root/build-test" -j"$jobs" >/dev/null
+# The builds are the presets of CMakePresets.json (test: build-test, asan: build-asan;
+# line tables only for debug information, which is all a sanitizer report needs).
+cd "$root"
+cmake --preset test -DVELDIM_FUZZ_BUILD_DIR="$root/build-fuzz" >/dev/null
+cmake --build --preset test -j"$jobs" >/dev/null
 bash "$root/fuzz/run.sh" build "$root/build-fuzz" || [ $? -eq 77 ]  # 77: no clang, test skipped
-ctest --test-dir "$root/build-test" -j"$jobs" --output-on-failure
+ctest --preset test -j"$jobs"
 
-cmake -S "$root" -B "$root/build-asan" -DVELDIM_TESTS=ON -DVELDIM_SANITIZE=ON \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$root/build-asan" -j"$jobs" >/dev/null
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure -LE system
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs" >/dev/null
+ctest --preset asan -j"$jobs"
