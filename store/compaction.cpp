@@ -168,8 +168,13 @@ void PairStore::CompactPairFile() {
     try {
         replaceFile(tempPairs, pairsName());
         syncWorkingDirectory(pairsName());
-        for (const journal::Range& r : j.ranges)
-            index_.writeBytes(r.offset, r.after.constData(), r.after.size());
+        // One write from the first changed byte to the last: the bytes between are the
+        // index's own, so the file ends as the ranges leave it.
+        if (!j.ranges.isEmpty()) {
+            const qint64 from = j.ranges.first().offset;
+            const qint64 to = j.ranges.last().offset + j.ranges.last().after.size();
+            index_.writeBytes(from, renumbered.constData() + from, to - from);
+        }
         index_.sync();
         removeFile(QLatin1String(journal::Name), indexName());
         pairs_.open();

@@ -194,6 +194,7 @@ void RecordFile::openWith(int flags, bool creating) {
     // A plain file never blocks; the flag is dropped so that nothing else can surprise.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    newName_ = false;
     handle_ = disklog::nextHandle++;
 }
 
@@ -216,6 +217,7 @@ void RecordFile::create() {
     }
     const bool existed = fileExists(name_);
     openWith(O_RDWR | O_CREAT, true);
+    newName_ = !existed;
     if (::ftruncate(fd_, 0) != 0) {
         const int err = errno;
         close();
@@ -262,7 +264,10 @@ void RecordFile::readAt(qint64 pos, char* data, qint64 len, qint64 recordNo) {
 void RecordFile::writeAt(qint64 pos, const char* data, qint64 len, qint64 recordNo) {
     if (fd_ < 0) throw StoreError(QStringLiteral("%1 is not open.").arg(shown_));
     damage::refuseIfLatched();
-    if (removalPending) syncWorkingDirectory(shown_);
+    // A file whose name was made after the pending deletions is reached only through that
+    // name, which the file system keeps only with every earlier name change: its writes
+    // cannot bring a deleted journal back.
+    if (removalPending && !newName_) syncWorkingDirectory(shown_);
     int injected = countWrite();
     qint64 put = 0;
     if (injected < 0) {

@@ -72,7 +72,8 @@ private:
     QString purpose_;
     int recordSize_;
     int fd_ = -1;
-    int handle_ = 0;  // for the disk log
+    int handle_ = 0;        // for the disk log
+    bool newName_ = false;  // created under a name that did not exist
 };
 
 // Anything of that name in the working directory (a file, or something that is not one).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 
 namespace store {
 
@@ -39,18 +40,31 @@ qint64 get64(const QByteArray& b, qint64 at) {
 
 }  // namespace
 
+// Slicing by eight: eight table lookups per eight bytes in place of one per byte, the same
+// checksum (polynomial 0xEDB88320, starting and ending inverted) as a byte at a time.
 uint32_t crc32(const char* data, qint64 len, uint32_t crc) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+    using Tables = std::array<std::array<uint32_t, 256>, 8>;
+    static const Tables t = [] {
+        Tables tables{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            tables[0][i] = c;
         }
-        return t;
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t s = 1; s < 8; ++s)
+                tables[s][i] = (tables[s - 1][i] >> 8) ^ tables[0][tables[s - 1][i] & 0xFF];
+        return tables;
     }();
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
     crc = ~crc;
-    for (qint64 i = 0; i < len; ++i) crc = table[(crc ^ uint8_t(data[i])) & 0xFF] ^ (crc >> 8);
+    for (; len >= 8; len -= 8, p += 8) {
+        const uint32_t lo = crc ^ qFromLittleEndian<quint32>(p);
+        const uint32_t hi = qFromLittleEndian<quint32>(p + 4);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    }
+    for (; len > 0; --len, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -120,49 +134,66 @@ void write(const Journal& j, const QString& shownName) {
 QList<Range> differences(uint32_t file, const QByteArray& before, const QByteArray& after) {
     QList<Range> ranges;
     const qint64 size = std::min(before.size(), after.size());
+    const auto differs = [&](qint64 at) {
+        return std::memcmp(before.constData() + at, after.constData() + at,
+                           size_t(std::min<qint64>(4, size - at))) != 0;
+    };
     for (qint64 at = 0; at < size; at += 4) {
-        const qint64 len = std::min<qint64>(4, size - at);
-        if (std::memcmp(before.constData() + at, after.constData() + at, size_t(len)) == 0)
-            continue;
-        if (!ranges.isEmpty() && ranges.last().offset + ranges.last().after.size() == at) {
-            ranges.last().before += before.mid(at, len);
-            ranges.last().after += after.mid(at, len);
-        } else {
-            ranges << Range{file, at, before.mid(at, len), after.mid(at, len)};
-        }
+        if (!differs(at)) continue;
+        qint64 end = at + 4;
+        while (end < size && differs(end)) end += 4;
+        end = std::min(end, size);
+        ranges << Range{file, at, before.mid(at, end - at), after.mid(at, end - at)};
+        at = end;
     }
     return ranges;
 }
 
 QByteArray gatherRecords(RecordFile& pairs, const std::vector<int32_t>& numbers) {
-    // Neighbours closer than a page are read together; no read is larger than MaxRun.
-    constexpr int32_t Gap = 32;
-    constexpr int32_t MaxRun = 2048;
     const int rs = PairRecordSize;
     const qint64 n = qint64(numbers.size());
-    QByteArray out(n * rs, '\0');
-    std::vector<std::pair<int32_t, qint64>> order;
-    order.reserve(numbers.size());
-    for (qint64 i = 0; i < n; ++i) order.emplace_back(numbers[size_t(i)], i);
-    std::sort(order.begin(), order.end());
-    QByteArray chunk;
-    size_t i = 0;
-    while (i < order.size()) {
-        const int32_t start = order[i].first;
+    // Every byte of it is copied from the file below.
+    QByteArray out(n * rs, Qt::Uninitialized);
+    // The records wanted are read in runs of at most MaxRun records, each from its lowest
+    // wanted record to its highest, into one buffer: memory stays bounded however large
+    // (or sparse) the file is. They are put in order of their run, in one pass.
+    constexpr int32_t MaxRun = 2048;
+    if (n == 0) return out;
+    const int32_t highest = *std::max_element(numbers.begin(), numbers.end());
+    const qint64 runs = qint64(highest) / MaxRun + 1;
+    std::vector<qint64> byRun(static_cast<size_t>(n));
+    if (runs <= 4 * n + 64) {
+        std::vector<qint64> first(size_t(runs) + 1, 0);
+        for (int32_t r : numbers) ++first[size_t(r / MaxRun) + 1];
+        for (qint64 k = 1; k <= runs; ++k) first[size_t(k)] += first[size_t(k - 1)];
+        for (qint64 i = 0; i < n; ++i)
+            byRun[size_t(first[size_t(numbers[size_t(i)] / MaxRun)]++)] = i;
+    } else {
+        // A sparse file: fewer records wanted than runs it holds.
+        std::iota(byRun.begin(), byRun.end(), qint64(0));
+        std::sort(byRun.begin(), byRun.end(), [&](qint64 a, qint64 b) {
+            return numbers[size_t(a)] / MaxRun < numbers[size_t(b)] / MaxRun;
+        });
+    }
+    QByteArray chunk(qint64(MaxRun) * rs, Qt::Uninitialized);
+    for (size_t i = 0; i < byRun.size();) {
+        const int32_t run = numbers[size_t(byRun[i])] / MaxRun;
         size_t j = i;
-        while (j + 1 < order.size() && order[j + 1].first - order[j].first <= Gap &&
-               order[j + 1].first - start < MaxRun)
-            ++j;
-        const qint64 len = (qint64(order[j].first) - start + 1) * rs;
-        if (chunk.size() < len) chunk.resize(len);
-        const qint64 got = pairs.readUpTo(qint64(start) * rs, chunk.data(), len);
+        int32_t low = numbers[size_t(byRun[i])], high = low;
+        for (; j < byRun.size() && numbers[size_t(byRun[j])] / MaxRun == run; ++j) {
+            low = std::min(low, numbers[size_t(byRun[j])]);
+            high = std::max(high, numbers[size_t(byRun[j])]);
+        }
+        const qint64 len = (qint64(high) - low + 1) * rs;
+        const qint64 got = pairs.readUpTo(qint64(low) * rs, chunk.data(), len);
         if (got != len)
-            throw damagedRecord(pairs.fileName(), start + got / rs,
+            throw damagedRecord(pairs.fileName(), low + got / rs,
                                 QStringLiteral("the file ends before this record."));
-        for (size_t t = i; t <= j; ++t)
-            std::memcpy(out.data() + order[t].second * rs,
-                        chunk.constData() + qint64(order[t].first - start) * rs, size_t(rs));
-        i = j + 1;
+        for (size_t t = i; t < j; ++t)
+            std::memcpy(out.data() + byRun[t] * rs,
+                        chunk.constData() + qint64(numbers[size_t(byRun[t])] - low) * rs,
+                        size_t(rs));
+        i = j;
     }
     return out;
 }

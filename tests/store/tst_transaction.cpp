@@ -7,6 +7,7 @@
 #include "samplepair.h"
 #include "store/filelayer.h"
 #include "store/inspect.h"
+#include "store/journal.h"
 #include "store/listfile.h"
 #include "store/pairstore.h"
 #include "store/transaction.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <random>
 
 using namespace store;
 using faultinjection::Mode;
@@ -123,6 +125,8 @@ private slots:
     void staleSwitchFile();
     void readOnlyOpensWriteNothing();
     void inspectionFindsDamageAndWritesNothing();
+    void journalChecksumIsCrc32_data();
+    void journalChecksumIsCrc32();
 };
 
 void TestTransaction::commitMakesTheWholeChange() {
@@ -422,6 +426,51 @@ void TestTransaction::inspectionFindsDamageAndWritesNothing() {
                                 "VDNX.dat 3900 0"}));
     QVERIFY(!damage::latched());
     QVERIFY(filesOf(dir) == f);
+}
+
+namespace {
+// CRC-32 one bit at a time: the definition the journals of every earlier version were
+// checked with, so that a journal left by one of them is still read.
+uint32_t crcBitwise(const QByteArray& b) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (char ch : b) {
+        c ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+}  // namespace
+
+void TestTransaction::journalChecksumIsCrc32_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("expected");
+    QTest::newRow("empty") << QByteArray() << quint32(0);
+    QTest::newRow("a") << QByteArray("a") << quint32(0xE8B7BE43);
+    QTest::newRow("check value") << QByteArray("123456789") << quint32(0xCBF43926);
+    QTest::newRow("fox") << QByteArray("The quick brown fox jumps over the lazy dog")
+                         << quint32(0x414FA339);
+    QTest::newRow("32 zeros") << QByteArray(32, '\0') << quint32(0x190A55AD);
+    QTest::newRow("32 x FF") << QByteArray(32, '\xFF') << quint32(0xFF6CAB0B);
+}
+
+void TestTransaction::journalChecksumIsCrc32() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, expected);
+    QCOMPARE(journal::crc32(bytes.constData(), bytes.size()), expected);
+    QCOMPARE(crcBitwise(bytes), expected);
+    // Random buffers of every length around the eight-byte steps, at odd addresses, whole
+    // and continued piece by piece, as the check of a long file is.
+    std::mt19937 random(QTest::currentDataTag()[0]);
+    for (int len : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 1000, 4099, 70001}) {
+        QByteArray buf(len + 3, '\0');
+        for (char& c : buf) c = char(random());
+        const QByteArray data = buf.mid(3);
+        const char* odd = buf.constData() + 3;
+        const uint32_t want = crcBitwise(data);
+        QCOMPARE(journal::crc32(odd, len), want);
+        const qint64 cut = len / 3;
+        QCOMPARE(journal::crc32(odd + cut, len - cut, journal::crc32(odd, cut)), want);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTransaction)
