@@ -19,6 +19,10 @@ namespace {
 // deleted journal must not come back after a power cut over newer writes, so every write
 // makes a pending deletion durable first. At start nothing is known of the last run.
 bool removalPending = true;
+// Counts the changes this process has begun on the disk. The store's directory is locked
+// against other copies of the program, so a file's size stays as last seen until the count
+// moves.
+qint64 diskChanges = 0;
 }  // namespace
 
 namespace faultinjection {
@@ -79,6 +83,7 @@ using faultinjection::Mode;
 // with (a negative value: write half of the bytes first).
 int countWrite() {
     using namespace faultinjection;
+    ++diskChanges;
     if (mode == Mode::Kill && done >= allowed) throw SimulatedKill{};
     ++done;
     if (mode == Mode::Off || mode == Mode::Kill || done <= allowed) return 0;
@@ -195,6 +200,7 @@ void RecordFile::openWith(int flags, bool creating) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     newName_ = false;
+    sizeSeenAt_ = -1;
     handle_ = disklog::nextHandle++;
 }
 
@@ -234,9 +240,12 @@ void RecordFile::close() {
 
 qint64 RecordFile::byteSize() const {
     if (fd_ < 0) throw StoreError(QStringLiteral("%1 is not open.").arg(shown_));
+    if (sizeSeenAt_ == diskChanges) return size_;
     struct stat st;
     if (::fstat(fd_, &st) != 0) fail(QStringLiteral("read"), errno);
-    return st.st_size;
+    size_ = st.st_size;
+    sizeSeenAt_ = diskChanges;
+    return size_;
 }
 
 qint64 RecordFile::readUpTo(qint64 pos, char* data, qint64 len) {

@@ -45,7 +45,8 @@ public:
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
-    // Size of the open file in bytes, asked of the system each time.
+    // Size of the open file in bytes, asked of the system again after any change the
+    // program has made to the disk since it last asked.
     qint64 byteSize() const;
     // Exactly one record, or a StoreError that names the file and the record.
     QByteArray readRecord(qint64 recordNo);
@@ -74,6 +75,8 @@ private:
     int fd_ = -1;
     int handle_ = 0;        // for the disk log
     bool newName_ = false;  // created under a name that did not exist
+    mutable qint64 size_ = 0;
+    mutable qint64 sizeSeenAt_ = -1;  // the count of disk changes when size_ was asked
 };
 
 // Anything of that name in the working directory (a file, or something that is not one).
