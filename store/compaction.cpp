@@ -141,16 +141,18 @@ void PairStore::CompactPairFile() {
     const QString tempPairs = QLatin1String(CompactTempName);
     removeFile(tempPairs, pairsName());
     journal::Journal j;
-    j.kind = journal::Kind::Compaction;
-    j.pairBytesBefore = pairBytes;
-    j.pairBytesAfter = copied.size();
-    j.pairCrc = journal::crc32(copied.constData(), copied.size());
-    j.fileCrc[journal::IndexFileId] = journal::crc32(index.constData(), index.size());
-    j.ranges = journal::differences(journal::IndexFileId, index, renumbered);
     try {
         RecordFile fresh(tempPairs, PairRecordSize, pairsName());
         fresh.create();
         if (!copied.isEmpty()) fresh.writeAll(copied);
+        // The disk starts on the new file while the journal is made.
+        fresh.startWriteback();
+        j.kind = journal::Kind::Compaction;
+        j.pairBytesBefore = pairBytes;
+        j.pairBytesAfter = copied.size();
+        j.pairCrc = journal::crc32(copied.constData(), copied.size());
+        j.fileCrc[journal::IndexFileId] = journal::crc32(index.constData(), index.size());
+        j.ranges = journal::differences(journal::IndexFileId, index, renumbered);
         fresh.sync();
         fresh.close();
         journal::write(j, indexName());

@@ -350,6 +350,12 @@ void RecordFile::sync() {
     log(disklog::Op::Sync, handle_);
 }
 
+void RecordFile::startWriteback() {
+#ifdef __linux__
+    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool fileExists(const QString& fileName) {
     struct stat st;
     return ::lstat(encoded(fileName).constData(), &st) == 0;

@@ -60,6 +60,9 @@ public:
     void truncate(qint64 size);
     // Waits until the file's contents are on the disk.
     void sync();
+    // Asks the system to start writing the file's contents to the disk, without waiting;
+    // durable only after sync().
+    void startWriteback();
 
 private:
     void openWith(int flags, bool creating);
