@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a full store's worth of words (98 lists of 99 pairs, one TSV file) into an
 // empty store: reading and checking the file, then the one transaction that writes it.
 // Beside it, the compaction of the very store the import made, the store's other long

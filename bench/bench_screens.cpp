@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens' slow moments on a full list of 99 pairs: opening the list editor from the
 // main menu (the first time in the process apart from later times), one Continue on the
 // show screen (the reveal and the move to the next pair), and the last answer of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's two long operations: compacting a full store (98 lists of 99 pairs) and
 // creating VDNX.dat; beside them a plain copy of the same bytes with the same flush to
 // the disk, to show how far the compaction is from the disk's own speed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for the start-up benchmark (bench/startup.sh): the least a Qt Widgets program
 // does to show one window of the size of the program's information screen, with one label.
 #include <QApplication>

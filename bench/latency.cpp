@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency of the real program, measured from outside: veldim runs under the X server of
 // $DISPLAY (a private Xvfb, started by bench/latency.sh) on a full store, real key and
 // button events go in through XTEST, and each action is timed from the event to the first

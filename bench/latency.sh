@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Latency of the real program from outside, for one or more builds in the same run (see
 # bench/README.md). Each round starts every program once, in turn, each under an Xvfb of
 # its own on a fresh full store, and drives it through bench/veldim_latency; the table

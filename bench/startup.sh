@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of the program beside the floor of any Qt Widgets program (bench/floor_window:
 # one window of 792 x 573 with one label), under a private Xvfb, in the same run, for one
 # or more builds (before and after a change):

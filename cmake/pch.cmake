@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Qt's headers are most of each file's compile time: they are parsed once for the Qt Core
 # libraries, once for the widget libraries and once for all the tests (which share their
 # compile definitions, so one precompiled header serves them all).

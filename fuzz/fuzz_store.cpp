@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the readers of the three data files: every input is turned into a store
 // directory of its own (see storeinput.h), the three files and the journal, switch and
 // temporary files a stop leaves, which is then inspected, read the way the list tool reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed inputs of the fuzz target, each in the input layout of storeinput.h: a
 // few sound stores as the program leaves them, and the directories a stop in the middle
 // of an append, an insertion and a compaction leaves behind (journal and switch files

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the store's fuzz target with clang and runs it on a seed corpus of stores.
 # Usage: fuzz/run.sh build|short|long|coverage [BUILD_DIR] [extra libFuzzer options...]
 #   build: configure and build only (the test command does this before its tests)

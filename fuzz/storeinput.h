@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How one fuzz input describes the files of a store directory, so that short inputs can
 // still reach whole files: every file has a kind, a size, and leading bytes; the rest of

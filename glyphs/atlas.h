@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The glyph atlas: one picture of 483 x 176 pixels whose 14 x 27 cells are the Russian
 // letters and the symbols the program types. A letter is the number of its cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every atlas cell shows, row by row (33 cells a row, UTF-8): a letter or mark in
 // black, a suit symbol, or nothing (·). The layout follows the Swedish keyboard: plain keys,

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "glyphs/fonts.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 
 // Resources of a static library must be registered by name, outside any namespace.
-static void initFontResources() { Q_INIT_RESOURCE(veldim_fonts); }
+static void initFontResources() {
+    Q_INIT_RESOURCE(veldim_fonts);
+}
 
 namespace glyphs {
 namespace {
@@ -27,8 +30,7 @@ void loadBundledFonts() {
     // start-up time.
     for (const char* file :
          {"LiberationMono-Regular.ttf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf"}) {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/veldim/fonts/") +
-                                          QLatin1String(file));
+        QFontDatabase::addApplicationFont(QStringLiteral(":/veldim/fonts/") + QLatin1String(file));
     }
     QGuiApplication::setFont(screenFont(QStringLiteral("Verdana"), 13));
 }
@@ -38,7 +40,7 @@ QFont screenFont(const QString& family, int pixelHeight, bool bold) {
     f.setPixelSize(pixelHeight);
     f.setBold(bold);
     f.setStyleHint(family.startsWith(QLatin1String("Courier")) ? QFont::TypeWriter
-                                                                 : QFont::SansSerif);
+                                                               : QFont::SansSerif);
     f.setHintingPreference(QFont::PreferFullHinting);
     f.setKerning(false);
     return f;

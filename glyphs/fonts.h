@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program draws with fonts it ships, so that it looks the same on every machine.
 // The family names used on the screens map to bundled open fonts of the same kind:

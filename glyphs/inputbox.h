@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Cyrillic input box: the word being typed with its cursor, the key handling of the
 // typing screens, and the picture imgCBOX on which typed and stored words are drawn.
@@ -69,7 +70,7 @@ KeyAction InputBoxKeyDown(int16_t focusMode, const VirtualKey& key, const KeyGly
 // holds at its top left; a left click on it emits clicked().
 class GlyphBox : public QWidget {
     Q_OBJECT
-  public:
+public:
     GlyphBox(QWidget* parent, const char* name, QRect geometry);
 
     QImage& image() { return image_; }
@@ -88,15 +89,15 @@ class GlyphBox : public QWidget {
     // the whole box; ClearGlyphBox blanks everything.
     void BlankWithSpaces(int y);
 
-  signals:
+signals:
     void clicked();  // left button pressed and released on the box
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-  private:
+private:
     QImage image_;
     bool pressed_ = false;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The phonetic key-to-glyph map: Windows virtual-key code x shift level -> GlyphCode.
 // Plain C++ (no pictures), so that programs without a display can use it.

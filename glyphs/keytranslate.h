@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns a Qt key event into the Windows virtual-key code of the same physical key, so
 // that the key map works the same with any keyboard layout.

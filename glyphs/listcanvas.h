@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list canvas: the tall picture imgMAIN in the scroll box ScrollBox1, on which word
 // pairs are drawn as rows of 27 pixels and one row can be framed as selected.

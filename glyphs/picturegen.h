@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws the pictures kept in resources/ (the glyph atlas, the phonetic keyboard and the
 // two row arrows) from the bundled font. tools/gen_pictures writes them; a test draws them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of the list canvas: rows of 27 pixels, the scroll range rules, scrolling a
 // row into view and the row under a point. Plain functions, so the numbers can be checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Russian words between Cyrillic text and the GlyphWords the store keeps: a letter becomes
 // the atlas cell that typing it gives, and back.

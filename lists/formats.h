@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file formats word lists move in and out by: TSV, CSV, Anki's plain-text notes and
 // KVTML 2.0. Readers give the lists as text with the line of every pair; checking and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An import checked before anything is written: every list and pair of the file, converted
 // to the store's records, and every line that cannot be stored, named.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The show screen: rehearses the pairs of a list in a random order, first the native
 // word, then on the next Continue its Russian word, and writes every pair seen as a row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The test screen: asks for the Russian word of each native word, grades, reviews.
 #include "glyphs/inputbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/Unit5.h"
 
 #include "glyphs/fonts.h"
@@ -12,30 +13,42 @@ QStringList InformationText() {
     return {
         QStringLiteral("    VELDIM:"),
         QString(),
-        QStringLiteral("    VELDIM is intended as a help for memorizing Russian words. VELDIM comes"),
-        QStringLiteral("    with a few pre-entered lists but the idea is that you should create your own lists."),
-        QStringLiteral("    VELDIM can then help you to train those words. This might be especially useful"),
+        QStringLiteral(
+            "    VELDIM is intended as a help for memorizing Russian words. VELDIM comes"),
+        QStringLiteral("    with a few pre-entered lists but the idea is that you should create "
+                       "your own lists."),
+        QStringLiteral(
+            "    VELDIM can then help you to train those words. This might be especially useful"),
         QStringLiteral("    before an upcoming test or examination."),
         QString(),
-        QStringLiteral("    The main benefit with VELDIM is the automatic switching between Latin fonts"),
+        QStringLiteral(
+            "    The main benefit with VELDIM is the automatic switching between Latin fonts"),
         QStringLiteral("    and Cyrillic fonts."),
         QString(),
         QStringLiteral("    Limitations and warnings:"),
         QString(),
-        QStringLiteral("    As the version number (0.90) indicates, Veldim is a Beta version. Hopefully good"),
+        QStringLiteral(
+            "    As the version number (0.90) indicates, Veldim is a Beta version. Hopefully good"),
         QStringLiteral("    enough to be useful though."),
         QString(),
-        QStringLiteral("    The pre-entered lists contain some errors. Finding and correcting them is left"),
+        QStringLiteral(
+            "    The pre-entered lists contain some errors. Finding and correcting them is left"),
         QStringLiteral("    as an excercise to the user."),
         QString(),
-        QStringLiteral("    VELDIM is intended for the English-style keyboard-setting. Some other european"),
-        QStringLiteral("    keyboards place the y & z differently. Live with it or change to English ;-)"),
+        QStringLiteral(
+            "    VELDIM is intended for the English-style keyboard-setting. Some other european"),
+        QStringLiteral(
+            "    keyboards place the y & z differently. Live with it or change to English ;-)"),
         QString(),
-        QStringLiteral("    VELDIM doesn't behave like standard windows programs. E.g. it's not possible"),
-        QStringLiteral("    to select or cut-and-paste the Cyrillic words. The listboxes are different too."),
+        QStringLiteral(
+            "    VELDIM doesn't behave like standard windows programs. E.g. it's not possible"),
+        QStringLiteral(
+            "    to select or cut-and-paste the Cyrillic words. The listboxes are different too."),
         QString(),
-        QStringLiteral("    VELDIM only supports lower-case cyrillic letters. Trying other key-combinations"),
-        QStringLiteral("    is likely to give some poker-style symbols. They look nice but confuse the"),
+        QStringLiteral(
+            "    VELDIM only supports lower-case cyrillic letters. Trying other key-combinations"),
+        QStringLiteral(
+            "    is likely to give some poker-style symbols. They look nice but confuse the"),
         QStringLiteral("    test function."),
         QString(),
         QStringLiteral("    VELDIM has no spell-check, be careful when creating your lists."),
@@ -78,10 +91,10 @@ TForm5::TForm5(Screens& screens)
     MakeLabel(Panel1, "Panel1Caption", QRect(0, 0, 625, 94), QStringLiteral("Panel1"),
               glyphs::screenFont(QStringLiteral("MS Sans Serif"), 11), Qt::AlignCenter);
 
-    BitBtn1 = MakeGlyphButton(this, "BitBtn1", QRect(104, 480, 296, 74),
-                              QStringLiteral("Continue"), verdana16, QColor(0xCB, 0xFF, 0x97));
-    Button2 = MakeButton(this, "Button2", QRect(400, 480, 296, 74), QStringLiteral("Exit"),
-                         verdana16);
+    BitBtn1 = MakeGlyphButton(this, "BitBtn1", QRect(104, 480, 296, 74), QStringLiteral("Continue"),
+                              verdana16, QColor(0xCB, 0xFF, 0x97));
+    Button2 =
+        MakeButton(this, "Button2", QRect(400, 480, 296, 74), QStringLiteral("Exit"), verdana16);
     setDefaultButton(BitBtn1);
 
     const QFont small = glyphs::screenFont(QStringLiteral("MS Sans Serif"), 11);
@@ -99,9 +112,13 @@ TForm5::TForm5(Screens& screens)
     onClick(Button2, [this] { Button2Click(); });
 }
 
-void TForm5::BitBtn1Click() { SwitchScreen(this, screens().form2); }
+void TForm5::BitBtn1Click() {
+    SwitchScreen(this, screens().form2);
+}
 
-void TForm5::Button2Click() { ConfirmExit(QStringLiteral("Exit program")); }
+void TForm5::Button2Click() {
+    ConfirmExit(QStringLiteral("Exit program"));
+}
 
 void TForm5::CloseBox() {
     // The main window: its close box ends the program at once.

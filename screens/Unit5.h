@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The information screen: the first window, and the program's main window.
 #include "screens/controls.h"

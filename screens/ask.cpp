@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/ask.h"
 
 #include <QCoreApplication>
@@ -26,19 +27,33 @@ bool endRequested = false;
 
 }  // namespace
 
-void setAsker(Asker* a) { current = a; }
-Asker* asker() { return current ? current : &fallback; }
+void setAsker(Asker* a) {
+    current = a;
+}
+Asker* asker() {
+    return current ? current : &fallback;
+}
 
-void ShowMessage(const QString& text) { asker()->message(text); }
-bool Confirm(const QString& text) { return asker()->confirm(text); }
-void ShowError(const QString& text) { asker()->error(text); }
+void ShowMessage(const QString& text) {
+    asker()->message(text);
+}
+bool Confirm(const QString& text) {
+    return asker()->confirm(text);
+}
+void ShowError(const QString& text) {
+    asker()->error(text);
+}
 
 void EndProgram() {
     endRequested = true;
     QCoreApplication::exit(0);
 }
-bool programEndRequested() { return endRequested; }
-void resetProgramEnd() { endRequested = false; }
+bool programEndRequested() {
+    return endRequested;
+}
+void resetProgramEnd() {
+    endRequested = false;
+}
 
 void guarded(const std::function<void()>& handler) {
     try {

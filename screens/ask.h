@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where the program asks the user something or tells him something.
 // Every message box, confirmation box and error box goes through here, so that tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small controls with the looks the screens ask for (labels with a background colour,
 // panels with a lowered bevel, hollow or filled rectangle shapes, buttons with a square

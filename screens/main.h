@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main menu: the word lists by name, and the way to every other screen. It owns
 // VDLX.dat and publishes the slot number of the selected list in lblLISTNR.

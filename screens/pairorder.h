@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The random order in which the show and test screens present the pairs of a list.
 #include <array>

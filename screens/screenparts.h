@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parts that several screens build alike: the Continue/Menu/Exit panel, the Cyrillic
 // input box in its bordered panel with its focus frame, the row arrows and the keyboard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The five screens of the program, created once at start-up and alive until it ends.
 // Where each screen's controls and handlers live: ARCHITECTURE.md at the top of the tree.

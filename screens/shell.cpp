@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/shell.h"
 
 #include "glyphs/fonts.h"
@@ -17,10 +18,9 @@
 namespace veldim {
 
 Form::Form(Screens& screens, const char* className, QSize clientSize, QColor background)
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                  Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
       screens_(screens) {
     setObjectName(QLatin1String(className));
     setWindowTitle(QLatin1String(AppTitle));

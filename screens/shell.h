@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application shell: the base of the five screens, the hand-over between them
 // (SwitchScreen), the exit confirmation, and the application object that gives every

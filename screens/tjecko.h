@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list editor: the user fills and changes the selected list.
 #include "glyphs/inputbox.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and starts VELDIM from a clone.
 # Usage: scripts/run.sh [directory]
 # The program keeps its data files (VDLX.dat, VDNX.dat, VDBU.dat) in the directory it runs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes sure the Debian 12 packages VELDIM needs are installed. As root it installs what
 # is missing with apt-get; otherwise it prints the one apt-get line to run.
 # Usage: scripts/setup.sh [build|test]   (test also wants the packages the tests use)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs every test: the normal build (unit, screen and system tests)
 # and a build with AddressSanitizer and UndefinedBehaviorSanitizer (unit and screen tests);
 # the fuzz target of the store's readers is built with clang, and a short run is a test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compaction of VDBU.dat. The records the index refers to are copied as they are, in
 // index order, into a new pair file (czTBU.dat) that is made durable while the store stays
 // as it was. A journal (czJNL.dat) then records the index entries before and after and a

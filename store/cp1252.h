@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names and native texts are stored as single bytes in Windows-1252.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where the store touches the disk: files of fixed-size records, and the
 // few directory operations the store needs. Every write reaches the operating system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Checked access to the records of VDNX.dat, shared by the pair store and by the main
 // menu's short-lived PeekPairCount and ResetPairCount.

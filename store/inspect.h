@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A read-only look at the three files of the working directory: every damage found, with
 // the file, the record and what is wrong. Writes nothing, completes nothing and leaves the

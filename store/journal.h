@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Inside the store: the redo journal of a transaction or a compaction, and the reading of
 // pair records by number in few, bounded reads. Not for the screens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VDLX.dat, the list names: 101 records of 36 bytes. Used by the main menu only.
 #include "store/filelayer.h"

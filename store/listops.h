@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lists as a whole, for programs other than the main menu (the list tool): reading
 // them, and the menu's create, rename and delete and an import, each written through one

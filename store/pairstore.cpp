@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/pairstore.h"
 
 #include "store/indexfile.h"

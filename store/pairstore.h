@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VDNX.dat (the pair index) and VDBU.dat (the pairs), used by the list editor,
 // show and test screens, and the compaction of VDBU.dat.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three record layouts of the data files and the types they carry.
 #include <QByteArray>

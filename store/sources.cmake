@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The store's files, relative to store/: the program's library (store/CMakeLists.txt) and
 # the fuzz target's instrumented copy (fuzz/CMakeLists.txt) build the same list.
 set(VELDIM_STORE_SOURCES

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One program per store: an exclusive advisory lock on the directory that holds the data
 // files, taken without waiting. Two programs writing one store could append two pairs at

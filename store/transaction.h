@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A change of the store made all at once: record writes to VDLX.dat and VDNX.dat and pair
 // records appended to VDBU.dat are staged, then commit() makes them take effect together.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon, a green V on lilac in a black frame, at every size the desktop
 // asks for, and writes it as a scalable SVG from the same shapes, so that all of them agree.
 // Run from the top of the checkout after changing the shapes:

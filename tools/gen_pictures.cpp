@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the generated pictures (glyph atlas, keyboard, row arrows) into a resources
 // directory. Run from the top of the checkout after changing how they are drawn:
 //   build/tools/gen_pictures resources

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driver of the kill run (tests/system/killrun.sh): builds a store in the working
 // directory, runs one store operation that the script kills at a random moment, and
 // checks afterwards, through the same opening path as the program, that every list still

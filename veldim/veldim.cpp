@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the title, the five screens, the event loop.
 #include "screens/Unit5.h"
 #include "screens/screens.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glyph atlas built into the program: where its cells are, what every cell shows, and
 // how cells are copied onto the screens' pictures.
 #include "glyphs/atlas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Cyrillic input box: the typing rules of a key in the box, the key handling of the
 // three focus modes, and where the box puts typed and stored cells.
 #include "glyphs/fonts.h"
@@ -36,7 +37,7 @@ void Type(TypingState& s, int count, int code = Letter) {
 
 class TestInputBox : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
 
     void typingFillsPlacesInOrder();
@@ -58,7 +59,7 @@ class TestInputBox : public QObject {
     void clearAndBlankWithSpaces();
     void clickSignal();
 
-  private:
+private:
     QImage atlas_;
     KeyGlyphMap map_;
 };

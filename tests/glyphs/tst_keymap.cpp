@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phonetic key map: every row of the published table, the keys it leaves empty, and
 // how the modifiers fold into a shift level.
 #include "glyphs/atlas.h"

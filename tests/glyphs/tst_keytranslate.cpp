@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key events as a real X server delivers them through Qt (keycode = evdev code + 8,
 // keysym, X modifier state) for several layouts, turned into the Windows virtual-key code
 // of the physical key, and what the phonetic map then types.

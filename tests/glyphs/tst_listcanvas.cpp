@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list canvas and its scroll box: where rows, typed rows, texts and frames land on the
 // picture, how the selection moves and scrolls, and how the box keeps its position.
 #include "glyphs/fonts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures in resources/: the committed files are what the drawing code makes today,
 // the program carries exactly those files, and the keyboard and arrow pictures look as
 // published (keys, faces, letters, labels, arrows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row arithmetic and the scroll range rules of the list canvas, with the worked
 // numbers of the three screens.
 #include "glyphs/scrollrules.h"
@@ -9,7 +10,7 @@ Q_DECLARE_METATYPE(glyphs::ScrollRule)
 
 class TestScrollRules : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void rangeRules_data();
     void rangeRules();
     void scrollIntoView_data();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Russian text to the GlyphWords the store keeps and back. The expected cell numbers are
 // those of the atlas: ё 1, щ 2, ж 3 ... я 12 ... а 24 ... з 37 ... м 43, ! 8, ? 9, - 10,
 // the comma 44, the full stop 45, the blank 150.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four file formats, read from small files as other programs write them, and written
 // as those programs read them.
 #include "lists/cyrillic.h"

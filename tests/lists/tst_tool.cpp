@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veldim-lists as a user runs it: the real program on the files of a store, its messages
 // and exit status, and the three data files byte for byte.
 #include "lists/cyrillic.h"

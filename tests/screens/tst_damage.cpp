@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens after a refused store: whatever the user tries afterwards, nothing goes to a
 // made-up list and not a byte of the working directory changes until the program is
 // started again. And the pair counts the files hold, read by every screen as stored.

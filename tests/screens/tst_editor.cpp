@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list editor, driven as a user drives it: keys through the key preview, the native
 // field, Enter on the default button, clicks on rows, arrows and buttons, and every box
 // answered from a script. The data files are written and read byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grading of one answer: exact over all 25 places, blanks included.
 #include "screens/grading.h"
 #include "testatlas.h"

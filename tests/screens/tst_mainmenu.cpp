@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu: the lists of VDLX.dat, selecting, renaming, creating and deleting a list,
 // the hand-overs to the other screens, and the looks of the screen.
 #include "datafiles.h"

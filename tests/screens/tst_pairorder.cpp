@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random pair order of the show and test screens.
 #include "screens/pairorder.h"
 
@@ -41,9 +42,10 @@ private slots:
         }
         for (int p = 1; p <= n; ++p)
             for (int a = 1; a <= n; ++a)
-                QVERIFY2(count[p][a] > runs / n * 0.85 && count[p][a] < runs / n * 1.15,
-                         qPrintable(QStringLiteral("place %1 pair %2: %3").arg(p).arg(a).arg(
-                             count[p][a])));
+                QVERIFY2(
+                    count[p][a] > runs / n * 0.85 && count[p][a] < runs / n * 1.15,
+                    qPrintable(
+                        QStringLiteral("place %1 pair %2: %3").arg(p).arg(a).arg(count[p][a])));
     }
 
     void clockSeedGivesDifferentOrders() {

@@ -143,10 +143,13 @@ void TestShell::informationText() {
     }
     QCOMPARE(lines[0], QStringLiteral("    VELDIM:"));
     QCOMPARE(lines[16], QStringLiteral("    as an excercise to the user."));
-    QCOMPARE(lines[19], QStringLiteral(
-        "    keyboards place the y & z differently. Live with it or change to English ;-)"));
-    QCOMPARE(lines[30], QStringLiteral(
-        "    The lists are stored in the files -VDBU.dat, VDLX.dat and VDNX.dat."));
+    QCOMPARE(
+        lines[19],
+        QStringLiteral(
+            "    keyboards place the y & z differently. Live with it or change to English ;-)"));
+    QCOMPARE(
+        lines[30],
+        QStringLiteral("    The lists are stored in the files -VDBU.dat, VDLX.dat and VDNX.dat."));
     QCOMPARE(lines[36], QStringLiteral("    98 pair of words/expressions per list"));
     QCOMPARE(lines[39], QStringLiteral("    Good Luck!"));
 
@@ -211,12 +214,15 @@ void TestShell::exitAnsweredNoLeavesEverything_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("question");
+    // One row a line, read as a table.
+    // clang-format off
     QTest::newRow("information") << "TForm5" << "Button2" << "Exit program";
     QTest::newRow("main menu") << "TForm2" << "buttEXIT" << "Exit program";
     QTest::newRow("list editor") << "TForm1" << "buttEXIT" << "Exit program";
     QTest::newRow("show") << "TForm3" << "buttEXIT" << "exit program";
     QTest::newRow("test") << "TForm4" << "buttEXIT" << "exit program";
     QTest::newRow("test, back to menu") << "TForm4" << "BitBtn1" << "Back to the main menu";
+    // clang-format on
 }
 
 void TestShell::exitAnsweredNoLeavesEverything() {
@@ -283,8 +289,7 @@ void TestShell::failedHandlerShowsErrorAndGoesOn() {
     auto screens = CreateScreens();
     QStringList log;
     RecordingForm f(*screens, "F", log);
-    auto* button = MakeButton(&f, "buttFAIL", QRect(0, 0, 80, 30), QStringLiteral("Fail"),
-                              QFont());
+    auto* button = MakeButton(&f, "buttFAIL", QRect(0, 0, 80, 30), QStringLiteral("Fail"), QFont());
     int runs = 0;
     f.onClick(button, [&] {
         ++runs;

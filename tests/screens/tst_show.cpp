@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The show screen: its controls, the rehearsal of a list click by click, starting over,
 // the scroll range and position, the empty list and the damaged store.
 #include "datafiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test screen: its controls, taking a test with real key events (typing, Continue,
 // Enter, the progress texts), the grading marks and score, the review moves, a new test,
 // the way back to the menu, and a slot without pairs.

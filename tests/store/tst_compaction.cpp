@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compaction of VDBU.dat, and what a failure or a stop at every single write of a
 // compaction or a list change leaves behind.
 #include "datafiles.h"

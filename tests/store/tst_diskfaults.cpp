@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user is told when the disk fails under the store, and what is left on it: a
 // failed read or write, a short write and a full disk at every step of every change name
 // the user's file and its directory (never a temporary, never a bare system text), and

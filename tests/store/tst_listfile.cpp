@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VDLX.dat as the main menu sees it, and its short-lived access to VDNX.dat.
 #include "datafiles.h"
 #include "errorof.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VDNX.dat and VDBU.dat through the pair store: default files, the store check, the
 // list editor's three changes and what damaged files do.
 #include "damagerecorder.h"

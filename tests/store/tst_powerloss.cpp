@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Power cuts at every moment of the store's changes. The file layer reports every write,
 // sync, creation, rename and deletion it makes (store::disklog); a model of the disk
 // replays them and, at every cut point, keeps what was made durable and some of what was

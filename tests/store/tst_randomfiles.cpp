@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bytes as the three data files: every reading operation gives a value or a clean
 // StoreError, never a crash or a read outside a buffer (run it under AddressSanitizer),
 // and reading writes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record layouts and the Windows-1252 texts, checked against bytes written out here.
 #include "datafiles.h"
 #include "errorof.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changes made all at once (transactions), what a stop leaves of them, and what the next
 // opening of the store makes of left-over journals and switch files: completed when they
 // belong to the files beside them, refused (and nothing replaced) when they do not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stands in for the program's damage handler (the store-damaged box and the end of the
 // program): records every message the store reports, in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three data files written out byte by byte, apart from the program's own encoder, so
 // that a test holds the program to the layout the stored files have: numbers are 32 bits,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of the StoreError that `fn` throws, empty when it throws none. Header-only: it
 // needs the store's headers, which only the tests that link the store have.

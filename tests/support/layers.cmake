@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of ARCHITECTURE.md, checked on the includes: a file of a lower layer that
 # includes a header of a layer above it (the store a screen's, the glyphs a word list's...)
 # fails, with the file and the header named.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Renders a window offscreen into a picture, and keeps pictures as test artefacts.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A word pair for store tests: the text, and a first letter that follows from it, so that
 // pairs of different texts differ in both halves.

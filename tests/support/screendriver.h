@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's hands in the screen tests. Keys go where the window system sends them: to the
 // focused control of the active window, through the program's key preview and default

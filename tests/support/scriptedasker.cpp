@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scriptedasker.h"
 
 namespace {
 const char* kindName(ScriptedAsker::Kind k) {
     switch (k) {
-        case ScriptedAsker::Kind::Message: return "message";
-        case ScriptedAsker::Kind::Confirm: return "confirm";
-        case ScriptedAsker::Kind::Error: return "error";
+        case ScriptedAsker::Kind::Message:
+            return "message";
+        case ScriptedAsker::Kind::Confirm:
+            return "confirm";
+        case ScriptedAsker::Kind::Error:
+            return "error";
     }
     return "?";
 }
@@ -70,6 +74,12 @@ bool ScriptedAsker::take(Kind kind, const QString& text) {
     return step.answer;
 }
 
-void ScriptedAsker::message(const QString& text) { take(Kind::Message, text); }
-bool ScriptedAsker::confirm(const QString& text) { return take(Kind::Confirm, text); }
-void ScriptedAsker::error(const QString& text) { take(Kind::Error, text); }
+void ScriptedAsker::message(const QString& text) {
+    take(Kind::Message, text);
+}
+bool ScriptedAsker::confirm(const QString& text) {
+    return take(Kind::Confirm, text);
+}
+void ScriptedAsker::error(const QString& text) {
+    take(Kind::Error, text);
+}

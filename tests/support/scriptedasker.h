@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the program's message, confirmation and error boxes from a script, in order.
 // A box that the script does not expect, with another text, or one that never comes,
@@ -12,7 +13,7 @@ class ScriptedAsker final : public ask::Asker {
 public:
     enum class Kind { Message, Confirm, Error };
 
-    ScriptedAsker();   // installs itself as the asker and clears the program-end flag
+    ScriptedAsker();  // installs itself as the asker and clears the program-end flag
     ~ScriptedAsker() override;
 
     ScriptedAsker& expectMessage(const QString& text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A synthetic glyph atlas for pixel tests: every pixel of every cell (on the grid of top
 // offset 17) has its own colour, red = GlyphCode, green = 60 + line, blue = 40 + 12 column,

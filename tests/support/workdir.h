@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a test in a fresh empty working directory, where the program keeps its files. A
 // new directory is a new store: damage reported in an earlier one is forgotten.

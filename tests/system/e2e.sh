@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end, as a user: the real program in an empty directory under its own Xvfb,
 # driven only with X key presses and mouse clicks at the places the screens fix.
 # Continue to the menu; Save to the editor; three pairs typed with the phonetic keys and

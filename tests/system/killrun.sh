@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kill run: a compaction of a full store (98 lists of 99 pairs) and the insertion of a
 # pair into a list are killed with SIGKILL at random moments, many times; after each kill
 # the store is opened the way the program opens it (which finishes or undoes an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The same physical keys type the same GlyphCodes whatever keyboard layout the X server
 # has: the typing part of the end-to-end run, once with a Swedish and once with a Russian
 # layout, sending X keycodes (physical keys) rather than characters. Every character key

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Helpers for the system tests: a private Xvfb, the real program in an empty directory.
 # Sourced by the tests; not a test itself.

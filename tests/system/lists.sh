@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pre-entered lists and one program per store, with the real programs under their own
 # Xvfb. The build is installed into a scratch prefix and started as its menu entry starts
 # it (the installed veldim-launch, for a user whose data directory does not exist yet):

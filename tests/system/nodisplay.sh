@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Without a display the program says so in one line, with the way to run it anyway.
 set -uo pipefail
 bin="$1"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: `cpack -G DEB` of the test's build (into a scratch
 # directory) makes veldim_*.deb, which carries the programs, the launcher and the
 # pre-entered lists and depends on the libraries its binaries use. As root with apt-get it

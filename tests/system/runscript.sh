@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/run.sh as a user runs it from the clone, with HOME and XDG_DATA_HOME in a scratch
 # directory and the test's own build as its build directory (already built, so its build
 # step has nothing to do). Without a display: one line whose hint runs run.sh by its

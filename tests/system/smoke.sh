@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under its own Xvfb in an empty directory, waits for its
 # window, takes a screenshot and ends it.
 # Usage: smoke.sh <veldim binary> <artifact dir>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the install puts on a desktop, checked as a desktop and a software centre read it:
 # the build is installed (stripped) into a scratch directory, once under /usr and once
 # under another prefix; the menu entry passes desktop-file-validate and runs the launcher

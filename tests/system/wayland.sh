@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On a Wayland desktop that also offers an X display (XWayland), the program runs on X:
 # started with both WAYLAND_DISPLAY and DISPLAY set and the platform left to it, its
 # window comes up on the X display. A platform the user chose is kept, and without an X

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veldim-lists: the word lists of a VELDIM store in and out of plain files (TSV, CSV,
 // Anki's plain-text notes, KVTML), and the main menu's create, rename and delete, from a
 // terminal and without a display.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the pre-entered lists: the themed TSV files in file-name order, then ten empty
 # lists for the user's own words, imported with veldim-lists into a fresh store.
 # cmake -DTOOL=<veldim-lists> -DSOURCES=<dir of *.tsv> -DOUT=<dir for the three files> -P starter.cmake
