@@ -309,17 +309,38 @@ void ApplyText(QImage& picture, int x, int y, const TextPixels& t) {
     }
 }
 
+// The texts written once, with what they left; shared by every canvas.
+QHash<QString, std::optional<TextPixels>>& RecordedTexts() {
+    static QHash<QString, std::optional<TextPixels>> recorded;
+    return recorded;
+}
+
+QHash<QString, std::optional<TextPixels>>::const_iterator Recorded(const PictureText& writer,
+                                                                   const QString& text) {
+    auto& recorded = RecordedTexts();
+    auto it = recorded.constFind(text);
+    if (it == recorded.constEnd()) {
+        if (recorded.size() >= MaxRecordedTexts) recorded.clear();
+        it = recorded.insert(text, RecordText(writer, text));
+    }
+    return it;
+}
+
 }  // namespace
+
+void ListCanvas::PrepareTexts(const QStringList& nativeTexts) {
+    static const PictureText writer;
+    for (const QString& text : nativeTexts) Recorded(writer, PadNativeText(text));
+}
+
+bool ListCanvas::textPrepared(const QString& nativeText) {
+    return RecordedTexts().contains(PadNativeText(nativeText));
+}
 
 void ListCanvas::writeText(int x, int y, const QString& text) {
     if (!text_) text_ = std::make_unique<PictureText>();
     // Texts whose letters reach far out of their cells are written directly, every time.
-    static QHash<QString, std::optional<TextPixels>> recorded;
-    auto it = recorded.constFind(text);
-    if (it == recorded.constEnd()) {
-        if (recorded.size() >= MaxRecordedTexts) recorded.clear();
-        it = recorded.insert(text, RecordText(*text_, text));
-    }
+    const auto it = Recorded(*text_, text);
     if (!it->has_value()) {
         updateInView(text_->write(picture(), x, y, text));
         return;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -99,6 +100,10 @@ public:
     static void PrepareSparePicture();
     static void DropSparePicture();
     static bool hasSparePicture();
+    // Lays out and draws the native texts of a list that may be drawn next, once, so that
+    // its first drawing only copies their pixels (see writeText). Draws on no canvas.
+    static void PrepareTexts(const QStringList& nativeTexts);
+    static bool textPrepared(const QString& nativeText);
 
     // Paints the whole picture white; range, position and SelectedRow stay.
     void ClearListCanvas();

@@ -9,13 +9,37 @@
 #include "screens/main.h"
 #include "screens/screens.h"
 #include "screens/tjecko.h"
+#include "store/listops.h"
+#include "store/storeerror.h"
 
 #include <QBackingStore>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QPainter>
+#include <QTimer>
+
+#include <exception>
 
 namespace veldim {
 namespace {
+
+// The native texts of the list the main menu has selected, laid out once before a list
+// screen first draws them. Read only and silent: what cannot be read is left for the
+// screens to find and report.
+void PrepareSelectedListTexts(Screens& s) {
+    if (store::damage::latched() || !s.form2->isVisible()) return;
+    const int slot = s.form2->lblLISTNR->text().toInt();
+    if (slot < 1 || slot > store::IndexBlocks) return;
+    try {
+        store::damage::InspectionScope quiet;
+        QStringList texts;
+        for (const store::WordPairRecord& pair : store::listops::ReadListPairs(slot))
+            texts << pair.nativeText;
+        glyphs::ListCanvas::PrepareTexts(texts);
+    } catch (const std::exception&) {
+    }
+}
 
 // Paints every screen that has not been shown yet once into a picture nobody sees: its
 // controls are polished, its pictures decoded and its fonts loaded now rather than when
@@ -40,6 +64,15 @@ void WarmUpScreens(Screens& s) {
         QPainter(store->paintDevice()).fillRect(s.form1->rect(), s.form1->palette().window());
         store->endPaint();
     }
+    // A list chosen in the menu gets its texts prepared shortly after, once the choosing
+    // has come to rest.
+    auto* afterSelection = new QTimer(s.form2);
+    afterSelection->setSingleShot(true);
+    afterSelection->setInterval(PrepareDelayMs);
+    QObject::connect(afterSelection, &QTimer::timeout, s.form2,
+                     [&s] { PrepareSelectedListTexts(s); });
+    QObject::connect(s.form2->lboxLISTOR, &QListWidget::itemSelectionChanged, afterSelection,
+                     qOverload<>(&QTimer::start));
     QString letters;
     for (int c = 0x20; c < 0x7F; ++c) letters += QChar(c);
     QImage scratch(letters.size() * 16 + 16, 40, QImage::Format_RGB32);
@@ -61,6 +94,7 @@ void PrepareAfterPaint(Form* shown) {
     } else if (shown == s.form2) {
         // The list editor, show or test screen may come next: each needs a white canvas.
         glyphs::ListCanvas::PrepareSparePicture();
+        PrepareSelectedListTexts(s);
     }
 }
 
