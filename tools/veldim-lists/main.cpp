@@ -161,28 +161,29 @@ QString directoryShown() {
 }
 
 store::listops::ListInfo resolveList(const QList<store::listops::ListInfo>& lists,
-                                     const QString& spec) {
+                                     const QString& which) {
     bool number = false;
-    const int slot = spec.toInt(&number);
+    const int slot = which.toInt(&number);
     if (number)
         for (const auto& l : lists)
             if (l.slot == slot) return l;
     // A number that is no slot may still be a list's name ("2024").
     QList<store::listops::ListInfo> found;
     for (const auto& l : lists)
-        if (l.name == spec) found.append(l);
+        if (l.name == which) found.append(l);
     if (found.isEmpty() && number)
         throw Failure{
             QStringLiteral("No list is in slot %1 (see: %2 list).").arg(slot).arg(Program)};
     if (found.isEmpty())
-        throw Failure{QStringLiteral("No list is named \"%1\" (see: %2 list).").arg(spec, Program)};
+        throw Failure{
+            QStringLiteral("No list is named \"%1\" (see: %2 list).").arg(which, Program)};
     if (found.size() > 1) {
         QStringList numbers;
         for (const auto& l : found) numbers << QString::number(l.slot);
         throw Failure{QStringLiteral("%1 lists are named \"%2\"; give the slot number instead "
                                      "(slots %3).")
                           .arg(found.size())
-                          .arg(spec, numbers.join(QStringLiteral(", ")))};
+                          .arg(which, numbers.join(QStringLiteral(", ")))};
     }
     return found.first();
 }
@@ -434,9 +435,9 @@ int cmdNew(const QString& name) {
     return ExitOk;
 }
 
-int cmdRename(const QString& spec, const QString& name) {
+int cmdRename(const QString& which, const QString& name) {
     refuseName(name);
-    const auto l = resolveList(store::listops::ReadLists(), spec);
+    const auto l = resolveList(store::listops::ReadLists(), which);
     if (l.name == name) {  // as the menu does, nothing is written for the same name
         out(QStringLiteral("The list \"%1\" has that name already; nothing was written.")
                 .arg(name));
@@ -455,8 +456,8 @@ bool stdinIsTerminal() {
 #endif
 }
 
-int cmdDelete(const QCommandLineParser& p, const QString& spec) {
-    const auto l = resolveList(store::listops::ReadLists(), spec);
+int cmdDelete(const QCommandLineParser& p, const QString& which) {
+    const auto l = resolveList(store::listops::ReadLists(), which);
     if (!p.isSet(QStringLiteral("yes"))) {
         if (!stdinIsTerminal())
             throw Failure{
