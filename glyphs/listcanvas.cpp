@@ -330,7 +330,14 @@ QHash<QString, std::optional<TextPixels>>::const_iterator Recorded(const Picture
 
 void ListCanvas::PrepareTexts(const QStringList& nativeTexts) {
     static const PictureText writer;
-    for (const QString& text : nativeTexts) Recorded(writer, PadNativeText(text));
+    QStringList padded;
+    for (const QString& text : nativeTexts) padded << PadNativeText(text);
+    // The list as a whole, or the texts of lists prepared before would push part of it out.
+    auto& recorded = RecordedTexts();
+    const auto missing = std::count_if(padded.cbegin(), padded.cend(),
+                                       [&](const QString& t) { return !recorded.contains(t); });
+    if (recorded.size() + missing > MaxRecordedTexts) recorded.clear();
+    for (const QString& text : padded) Recorded(writer, text);
 }
 
 bool ListCanvas::textPrepared(const QString& nativeText) {

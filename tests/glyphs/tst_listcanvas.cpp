@@ -82,6 +82,7 @@ private slots:
     void textColumnPaddedAndOpaque();
     void textWrittenAgainLeavesTheSamePixels_data();
     void textWrittenAgainLeavesTheSamePixels();
+    void aPreparedListIsPreparedWhole();
     void typedRowPlaces_data();
     void typedRowPlaces();
     void frameSides_data();
@@ -234,6 +235,22 @@ void TestListCanvas::textWrittenAgainLeavesTheSamePixels() {
     s.canvas->WriteCanvasText(again.x(), again.y(), text);
     QVERIFY(pic == expected);
     QVERIFY(AnyOf(pic, pic.rect(), Black));
+}
+
+// Lists prepared one after the other, as the menu's selection moves: each list prepared
+// last is ready whole, however many texts the lists before it held.
+void TestListCanvas::aPreparedListIsPreparedWhole() {
+    auto list = [](const char* name) {
+        QStringList texts;
+        for (int k = 1; k <= 99; ++k)
+            texts << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(k);
+        return texts;
+    };
+    for (const char* name : {"first", "second", "third", "fourth"}) {
+        const QStringList texts = list(name);
+        ListCanvas::PrepareTexts(texts);
+        for (const QString& t : texts) QVERIFY2(ListCanvas::textPrepared(t), qPrintable(t));
+    }
 }
 
 void TestListCanvas::typedRowPlaces_data() {
