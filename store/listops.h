@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The lists as a whole, for programs other than the main menu (the list tool): reading
-// them, and the menu's create, rename and delete and an import, each written through one
-// Transaction, so that a stop at any moment leaves the store as it was before or after.
-// All of it works on the three files of the working directory.
+// The lists as a whole: reading them (the list tool, and the program's look ahead at the
+// selected list), and the menu's create, rename and delete and an import, each written
+// through one Transaction, so that a stop at any moment leaves the store as it was before
+// or after (the list tool; the main menu deletes through DeleteList too). All of it works
+// on the three files of the working directory.
 #include "store/records.h"
 
 #include <QList>
