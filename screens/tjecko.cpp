@@ -8,7 +8,9 @@
 #include "screens/screens.h"
 #include "store/cp1252.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QTimer>
 
 namespace veldim {
 
@@ -269,13 +271,22 @@ void TForm1::buttTABORTClick() {
         imgMAIN->ScrollRowIntoView(n_, glyphs::MarginDown);
         imgMAIN->SetSelectedRow(t);
     }
-    store_.CompactPairFile();
     edtNATIVE->setText(QString());
     typing_.ResetTypedWord();
     imgCBOX->ClearGlyphBox();
     shapeC->show();
     shapeC->setPenWidth(2);
     focusPanel1();
+    compactAfterDrawing();
+}
+
+// The compaction's syncs would hold the frame back: the screen is drawn first and the
+// compaction follows at once; the store runs it first should anything reach it sooner.
+void TForm1::compactAfterDrawing() {
+    store_.ScheduleCompaction();
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    QTimer::singleShot(0, this,
+                       [this] { ask::guarded([this] { store_.RunScheduledCompaction(); }); });
 }
 
 void TForm1::imgMAINMouseDown(Qt::MouseButton, QPoint point) {

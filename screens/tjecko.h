@@ -75,6 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void compactAfterDrawing();
     void showList();
     // Throws the refusal that stops every change of the list.
     void refuseWrites() const;

@@ -69,6 +69,7 @@ std::array<bool, IndexBlocks + 1> usedSlots() {
 }  // namespace
 
 void PairStore::CompactPairFile() {
+    compactionScheduled_ = false;
     requireOpen();
     damage::refuseIfLatched();
     const qint64 pairBytes = pairs_.byteSize();

@@ -44,9 +44,31 @@ void FinishInterruptedCompaction() {
 PairStore::PairStore()
     : index_(indexName(), IndexRecordSize), pairs_(pairsName(), PairRecordSize) {}
 
-PairStore::~PairStore() = default;
+PairStore::~PairStore() {
+    // A store left uncompacted is sound (the removed pair's record is merely unused), so
+    // a compaction that cannot be made here is left to the next one.
+    try {
+        RunScheduledCompaction();
+    } catch (...) {
+    }
+}
+
+void PairStore::ScheduleCompaction() {
+    compactionScheduled_ = true;
+}
+
+void PairStore::RunScheduledCompaction() {
+    if (!compactionScheduled_) return;
+    compactionScheduled_ = false;
+    if (isOpen() && !closedByCheck_) CompactPairFile();
+}
+
+bool PairStore::compactionScheduled() const {
+    return compactionScheduled_;
+}
 
 void PairStore::openFiles(bool readOnly) {
+    RunScheduledCompaction();
     index_.close();
     pairs_.close();
     closedByCheck_ = false;
@@ -141,6 +163,7 @@ void refuseEntryNumber(int slot, int k) {
 }  // namespace
 
 int32_t PairStore::ReadPairCount(int slot) {
+    RunScheduledCompaction();
     requireOpen();
     if (indexMissing_) {
         indexfile::recordOf(slot, 0);
@@ -150,11 +173,13 @@ int32_t PairStore::ReadPairCount(int slot) {
 }
 
 void PairStore::WritePairCount(int slot, int32_t n) {
+    RunScheduledCompaction();
     requireOpen();
     indexfile::writeCount(index_, slot, n);
 }
 
 int32_t PairStore::ReadIndexEntry(int slot, int k) {
+    RunScheduledCompaction();
     requireOpen();
     refuseEntryNumber(slot, k);
     if (indexMissing_) checkEntry(slot, k, 0, 0);
@@ -164,6 +189,7 @@ int32_t PairStore::ReadIndexEntry(int slot, int k) {
 }
 
 void PairStore::WriteIndexEntry(int slot, int k, int32_t r) {
+    RunScheduledCompaction();
     requireOpen();
     refuseEntryNumber(slot, k);
     const qint64 records = wholePairRecords(r);
@@ -182,6 +208,7 @@ void PairStore::WriteIndexEntry(int slot, int k, int32_t r) {
 }
 
 WordPairRecord PairStore::ReadPairRecord(int32_t r) {
+    RunScheduledCompaction();
     const qint64 records = wholePairRecords(r);
     if (r < 0 || r >= records)
         throw recordError(
@@ -191,6 +218,7 @@ WordPairRecord PairStore::ReadPairRecord(int32_t r) {
 }
 
 int32_t PairStore::AppendPairRecord(const WordPairRecord& record) {
+    RunScheduledCompaction();
     const qint64 n = wholePairRecords(-1);
     if (n >= std::numeric_limits<int32_t>::max())
         throw recordError(pairsName(), n, QStringLiteral("the file is full."));
@@ -200,11 +228,13 @@ int32_t PairStore::AppendPairRecord(const WordPairRecord& record) {
 }
 
 WordPairRecord PairStore::ReadPairAt(int slot, int k) {
+    RunScheduledCompaction();
     return ReadPairRecord(ReadIndexEntry(slot, k));
 }
 
 void PairStore::ClosePairStore() {
     if (closedByCheck_) return;
+    RunScheduledCompaction();
     index_.close();
     pairs_.close();
 }
@@ -244,6 +274,7 @@ void PairStore::checkList(int slot, int32_t n) {
 }
 
 int32_t PairStore::AppendPair(int slot, const WordPairRecord& record) {
+    RunScheduledCompaction();
     damage::refuseIfLatched();
     const int32_t n = indexfile::pairsIn(ReadPairCount(slot));
     refuseFullList(slot, n);
@@ -257,6 +288,7 @@ int32_t PairStore::AppendPair(int slot, const WordPairRecord& record) {
 }
 
 int32_t PairStore::InsertPair(int slot, int row, const WordPairRecord& record) {
+    RunScheduledCompaction();
     damage::refuseIfLatched();
     const int32_t n = indexfile::pairsIn(ReadPairCount(slot));
     refuseFullList(slot, n);
@@ -272,6 +304,7 @@ int32_t PairStore::InsertPair(int slot, int row, const WordPairRecord& record) {
 }
 
 int32_t PairStore::RemovePair(int slot, int row) {
+    RunScheduledCompaction();
     damage::refuseIfLatched();
     const int32_t n = indexfile::pairsIn(ReadPairCount(slot));
     refuseRow(slot, row, n);

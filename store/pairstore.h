@@ -59,6 +59,13 @@ public:
     // no list of VDLX.dat uses is emptied; damage in a list's block refuses the compaction.
     // A store that is compact already is left as it is.
     void CompactPairFile();
+    // The same compaction, made later: by RunScheduledCompaction, or first thing in the
+    // next use of this store (any read or change, closing, reopening), so that nothing
+    // sees the store before it. The change before it is already durable, so a cut in
+    // between loses nothing; the screen is drawn without waiting for the syncs.
+    void ScheduleCompaction();
+    void RunScheduledCompaction();
+    bool compactionScheduled() const;
 
     // The list editor's three changes of a list, each one transaction (store/
     // transaction.h): after a kill or a power cut the list shows all of the change or
@@ -84,6 +91,7 @@ private:
     RecordFile index_;
     RecordFile pairs_;
     bool closedByCheck_ = false;
+    bool compactionScheduled_ = false;
     bool readOnly_ = false;
     bool indexMissing_ = false;  // read-only, no VDNX.dat: every list is empty
     bool pairsMissing_ = false;  // read-only, no VDBU.dat: no records

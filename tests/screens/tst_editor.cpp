@@ -161,6 +161,7 @@ private slots:
     void remove_data();
     void remove();
     void removeAnsweredNoStillCompacts();
+    void leavingBeforeTheCompactionStillCompacts();
 
     void rowsByClickArrowsAndPageKeys();
     void focusChanges();
@@ -663,6 +664,12 @@ void TestEditor::remove() {
     ed.click(ed.e->buttTABORT);
     VERIFY_ASKER(ed.asker);
 
+    // The removal is on the disk before the screen is drawn; the compaction waits for the
+    // next turn of the event loop, so VDBU.dat still holds every record.
+    QCOMPARE(IndexEntryAt(ed.index(), 1, 0), pairs - 1);
+    QCOMPARE(ed.pairs(), f.pairs);
+    QCoreApplication::processEvents();
+
     // Compacted: the remaining pairs in list order, renumbered; the entry behind the count
     // keeps its old value.
     QList<QByteArray> left;
@@ -688,6 +695,23 @@ void TestEditor::remove() {
     QCOMPARE(ed.e->shapeC->penWidth(), 2);
 }
 
+// Menu pressed before the event loop came round: the compaction is made as the list is
+// closed, not lost.
+void TestEditor::leavingBeforeTheCompactionStillCompacts() {
+    Editor ed;
+    const ListFiles f = NumberedList(3);
+    ed.files(f);
+    QVERIFY(ed.open());
+    ed.clickRow(2);
+    ed.asker.expectConfirm(QStringLiteral("Remove the selected words"), true);
+    ed.e->buttTABORT->click();
+    ed.e->BitBtn1->click();
+    VERIFY_ASKER(ed.asker);
+    QVERIFY(!ed.e->isVisible());
+    QCOMPARE(ed.pairs(), f.pairs.mid(0, 128) + f.pairs.mid(256, 128));
+    QCOMPARE(ed.dir.exists(QStringLiteral("czTBU.dat")), false);
+}
+
 void TestEditor::removeAnsweredNoStillCompacts() {
     Editor ed;
     // Record 1 belongs to no list any more; the list is records 2 and 0.
@@ -701,6 +725,7 @@ void TestEditor::removeAnsweredNoStillCompacts() {
     ed.asker.expectConfirm(QStringLiteral("Remove the selected words"), false);
     ed.click(ed.e->buttTABORT);
     VERIFY_ASKER(ed.asker);
+    QCoreApplication::processEvents();
     QCOMPARE(ed.pairs(), c + a);
     QCOMPARE(ed.index(), IndexFileBytes({{1, {0, 1}}}));
     QCOMPARE(ed.e->edtNATIVE->text(), QString());

@@ -112,6 +112,8 @@ private slots:
     void countsAreTheSignedLowHalf_data();
     void countsAreTheSignedLowHalf();
     void unfinishedAppendIsWrittenOver();
+    void scheduledCompactionComesBeforeTheNextUse_data();
+    void scheduledCompactionComesBeforeTheNextUse();
 };
 
 void TestPairStore::newStoreFiles() {
@@ -446,3 +448,65 @@ void TestPairStore::unfinishedAppendIsWrittenOver() {
 
 QTEST_GUILESS_MAIN(TestPairStore)
 #include "tst_pairstore.moc"
+
+// A compaction put off until after the screen is drawn is made before anything else reads
+// or changes the store through it, and when it is closed or dropped.
+void TestPairStore::scheduledCompactionComesBeforeTheNextUse_data() {
+    QTest::addColumn<int>("use");
+    QTest::addColumn<QStringList>("list2");
+    const QStringList left{"p11", "p12"};
+    QTest::newRow("read a count") << 0 << left;
+    QTest::newRow("read a pair") << 1 << left;
+    QTest::newRow("append") << 2 << (QStringList(left) << "ny");
+    QTest::newRow("remove") << 3 << QStringList{"p12"};
+    QTest::newRow("close") << 4 << left;
+    QTest::newRow("open again") << 5 << left;
+    QTest::newRow("dropped") << 6 << left;
+}
+
+void TestPairStore::scheduledCompactionComesBeforeTheNextUse() {
+    QFETCH(int, use);
+    QFETCH(QStringList, list2);
+    WorkDir dir;
+    smallStore().writeTo(dir);
+    const qint64 before = dir.read("VDBU.dat").size();
+    {
+        PairStore s;
+        s.OpenPairStore();
+        QCOMPARE(s.RemovePair(2, 1), 2);
+        s.ScheduleCompaction();
+        QCOMPARE(dir.read("VDBU.dat").size(), before);
+        QVERIFY(s.compactionScheduled());
+        switch (use) {
+            case 0:
+                s.ReadPairCount(5);
+                break;
+            case 1:
+                s.ReadPairAt(5, 1);
+                break;
+            case 2:
+                s.AppendPair(2, pairRecord("ny", 3));
+                break;
+            case 3:
+                s.RemovePair(2, 1);
+                break;
+            case 4:
+                s.ClosePairStore();
+                break;
+            case 5:
+                s.OpenPairStore();
+                break;
+            default:
+                break;
+        }
+        QVERIFY(use == 6 || !s.compactionScheduled());
+    }
+    // Compact: the two lists' pairs and nothing else (an append or removal after the
+    // compaction adds or leaves its one record).
+    const int records = 3 + (use == 2 ? 1 : 0);
+    QCOMPARE(dir.read("VDBU.dat").size(), qint64(records) * 128);
+    PairStore r;
+    r.OpenPairStoreReadOnly();
+    QCOMPARE(listTexts(r, 2), list2);
+    QCOMPARE(listTexts(r, 5), QStringList{"p20"});
+}
