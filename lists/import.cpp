@@ -11,17 +11,31 @@
 namespace lists {
 namespace {
 
+// The first character that Windows-1252 cannot hold, shown with its code point.
 QString firstUnstorable(const QString& text) {
-    for (QChar c : text)
-        if (!store::cp1252CanEncode(QString(c)))
-            return c.isSurrogate() ? QStringLiteral("a character outside the basic plane")
-                                   : QStringLiteral("\"%1\"").arg(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        QString shown(text[i]);
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            shown = text.mid(i, 2);
+            ++i;
+        }
+        if (store::cp1252CanEncode(shown)) continue;
+        // One outside the basic plane (an emoji) is named by its code point as well.
+        if (code > 0xFFFF)
+            return QStringLiteral("\"%1\" (U+%2)")
+                .arg(shown, QString::number(uint(code), 16).toUpper());
+        return QStringLiteral("\"%1\"").arg(shown);
+    }
     return QString();
 }
 
+// C0 and C1 controls and DEL: never part of a word, and invisible in a message.
 bool hasControl(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    });
 }
 
 }  // namespace
@@ -179,14 +193,20 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
 
     std::stable_sort(errors.begin(), errors.end(),
                      [](const Message& a, const Message& b) { return a.line < b.line; });
-    for (const Message& m : errors)
+    plan.errorCount = int(errors.size());
+    for (const Message& m : errors.mid(0, MaxShownErrors))
         plan.errors << (m.line > 0
                             ? QStringLiteral("%1:%2: %3").arg(fileName).arg(m.line).arg(m.text)
                             : QStringLiteral("%1: %2").arg(fileName, m.text));
+    if (errors.size() > MaxShownErrors)
+        plan.errors << QStringLiteral("%1: %2 more error(s) after these first %3")
+                           .arg(fileName)
+                           .arg(errors.size() - MaxShownErrors)
+                           .arg(MaxShownErrors);
     // Errors that no skipping mends (the file as a whole, a line that cannot be read)
     // refuse the import even with skipBad.
-    const bool fatal = unreadable || plan.errors.size() > skipped;
-    if (!plan.errors.isEmpty() && (!options.skipBad || fatal)) {
+    const bool fatal = unreadable || errors.size() > skipped;
+    if (!errors.isEmpty() && (!options.skipBad || fatal)) {
         plan.lists.clear();
         plan.skipped = 0;
     } else {

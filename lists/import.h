@@ -24,10 +24,16 @@ struct ImportOptions {
     bool skipBad = false;
 };
 
+// A file of thousands of bad lines is told by its first errors and a count of the rest.
+constexpr int MaxShownErrors = 100;
+
 struct ImportPlan {
     Format format = Format::Tsv;
     QList<PlannedList> lists;
-    QStringList errors;  // "FILE:LINE: what is wrong", in the order of the lines
+    // "FILE:LINE: what is wrong", in the order of the lines: the first MaxShownErrors, then
+    // one line that counts the rest.
+    QStringList errors;
+    int errorCount = 0;  // every error, those past the first MaxShownErrors too
     QStringList notes;   // what was decided about the file, "FILE: ..."
     int skipped = 0;     // lines (or lists) left out with skipBad
 };

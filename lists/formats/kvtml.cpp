@@ -3,6 +3,7 @@
 // (the languages), entries (one translation per identifier), lessons that name entries.
 #include "lists/cyrillic.h"
 #include "lists/formats/shared.h"
+#include "store/records.h"
 
 #include <QHash>
 #include <QLocale>
@@ -10,10 +11,114 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace lists::formats {
+
+namespace {
+
+// No tag of KVTML comes near these; a hostile file's tag of 80 000 attributes would cost the
+// XML reader minutes (it grows with the square), so such a tag is refused before it reads.
+constexpr qsizetype MaxTagBytes = 4096;
+constexpr int MaxAttributes = 32;
+// A full store takes 9702 pairs; lessons naming more entries than that (an internal entity
+// can name thousands in a few bytes) are refused, so the work stays bounded by the file.
+constexpr int MaxReferences = store::MaxLists * store::MaxPairs;
+
+bool checkTags(const QByteArray& c, QList<Problem>& problems) {
+    int line = 1;
+    qsizetype i = 0;
+    const qsizetype n = c.size();
+    auto skipTo = [&](const char* end) {
+        qsizetype e = c.indexOf(end, i);
+        const qsizetype stop = e < 0 ? n : e + qsizetype(qstrlen(end));
+        line += int(std::count(c.begin() + i, c.begin() + stop, '\n'));
+        i = stop;
+    };
+    while (i < n) {
+        const char ch = c[i];
+        if (ch != '<') {
+            if (ch == '\n') ++line;
+            ++i;
+            continue;
+        }
+        const QByteArrayView rest = QByteArrayView(c).sliced(i);
+        if (rest.startsWith("<!--")) {
+            skipTo("-->");
+            continue;
+        }
+        if (rest.startsWith("<![CDATA[")) {
+            skipTo("]]>");
+            continue;
+        }
+        // The internal subset of a DOCTYPE holds declarations, each a tag of its own.
+        const bool doctype = rest.startsWith("<!DOCTYPE");
+        const int startLine = line;
+        const qsizetype start = i;
+        int attributes = 0;
+        char quote = 0;
+        for (++i; i < n; ++i) {
+            const char t = c[i];
+            if (t == '\n') ++line;
+            if (quote) {
+                if (t == quote) quote = 0;
+            } else if (t == '"' || t == '\'') {
+                quote = t;
+            } else if (t == '=') {
+                ++attributes;
+            } else if (t == '>' || (doctype && t == '[')) {
+                ++i;
+                break;
+            }
+            if (i - start > MaxTagBytes) {
+                problems.append({startLine, QStringLiteral("a tag begins here that is longer "
+                                                           "than %1 bytes; no tag of KVTML is")
+                                                .arg(MaxTagBytes)});
+                return false;
+            }
+            if (attributes > MaxAttributes) {
+                problems.append(
+                    {startLine, QStringLiteral("a tag begins here with more than %1 attributes; "
+                                               "no tag of KVTML has")
+                                    .arg(MaxAttributes)});
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The other language of a locale or name in Cyrillic letters ("Bulgarian"); empty for
+// Russian and for languages of other scripts.
+QString otherCyrillicLanguage(const QString& locale, const QString& name) {
+    for (const QString& code : {locale.trimmed(), name.trimmed()}) {
+        if (code.size() < 2 || code.size() > 6) continue;
+        const QLocale l(code);
+        if (l.language() != QLocale::C && l.language() != QLocale::Russian &&
+            l.script() == QLocale::CyrillicScript &&
+            code.left(2).compare(QLocale::languageToCode(l.language()).left(2),
+                                 Qt::CaseInsensitive) == 0)
+            return QLocale::languageToString(l.language());
+    }
+    static const QStringList names = {
+        QStringLiteral("Bulgarian"), QStringLiteral("Ukrainian"),  QStringLiteral("Belarusian"),
+        QStringLiteral("Serbian"),   QStringLiteral("Macedonian"), QStringLiteral("Kazakh"),
+        QStringLiteral("Kyrgyz"),    QStringLiteral("Mongolian"),  QStringLiteral("Tajik")};
+    for (const QString& n : names)
+        if (name.trimmed().compare(n, Qt::CaseInsensitive) == 0) return n;
+    return QString();
+}
+
+}  // namespace
 
 ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
     ReadResult result;
+    const std::optional<QStringConverter::Encoding> bom =
+        QStringConverter::encodingForData(content);
+    // Its lines are not counted: a full store's export takes 88 000; the entries are.
+    if ((!bom || *bom == QStringConverter::Utf8) && !checkBytes(content, result.problems, false))
+        return result;
+    if (!checkTags(content, result.problems)) return result;
     QXmlStreamReader xml(content);
 
     struct Identifier {
@@ -24,10 +129,14 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
         int line;
         QHash<int, QString> texts;
     };
+    struct Reference {
+        int id;
+        int line;
+    };
     struct Lesson {
         int line;
         QString name;
-        QList<int> entries;
+        QList<Reference> entries;
         bool hasChildren = false;
     };
     QList<Identifier> identifiers;
@@ -36,6 +145,7 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
     QList<Lesson> lessons;
     QString title;
     bool isKvtml = false;
+    int references = 0;
 
     auto tooMany = [](const char* what) {
         return Problem{0, QStringLiteral("holds more than %1 %2; a full store, 98 lists of 99 "
@@ -86,7 +196,15 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
                 } else if (name == QLatin1String("entry") && !open.isEmpty()) {
                     bool ok = false;
                     const int id = intAttr("id", &ok);
-                    if (ok) lessons[open.last()].entries.append(id);
+                    if (++references > MaxReferences) {
+                        result.problems.append(
+                            {int(xml.lineNumber()),
+                             QStringLiteral("the lessons name more than %1 entries; a full "
+                                            "store, 98 lists of 99 word pairs, takes %1")
+                                 .arg(MaxReferences)});
+                        return result;
+                    }
+                    if (ok) lessons[open.last()].entries.append({id, int(xml.lineNumber())});
                 } else {
                     ++depthInLessons;
                 }
@@ -127,8 +245,18 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
                         xml.skipCurrentElement();
                     }
                 }
+                if (xml.hasError()) break;
                 if (ok) {
-                    if (!entries.contains(id)) entryOrder.append(id);
+                    if (const auto first = entries.constFind(id); first != entries.constEnd()) {
+                        // Which of the two the lessons mean cannot be known.
+                        result.problems.append(
+                            {line, QStringLiteral("the entry id %1 is used a second time; line "
+                                                  "%2 has the first")
+                                       .arg(id)
+                                       .arg(first->line)});
+                        continue;
+                    }
+                    entryOrder.append(id);
                     entries.insert(id, e);
                     if (entries.size() > MaxLines) {
                         result.problems.append(tooMany("entries"));
@@ -159,44 +287,64 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
         result.problems.append({0, QStringLiteral("holds no <kvtml> element")});
         return result;
     }
+    if (!result.problems.isEmpty()) return result;
 
-    // The Russian side: by its locale or name, else by its letters.
-    int russian = -1;
+    auto described = [](const Identifier& id) {
+        return QStringLiteral("identifier %1 (%2)")
+            .arg(id.id)
+            .arg(id.name.isEmpty() ? id.locale : id.name);
+    };
+    // The Russian side: by its locale or name, else by its letters among the languages
+    // that are not another language of Cyrillic letters.
+    std::optional<int> russian;
     for (const Identifier& id : identifiers)
         if (isRussianIdentifier(id.locale, id.name)) {
             russian = id.id;
             break;
         }
-    if (russian < 0) {
+    QStringList otherCyrillic;
+    if (!russian) {
         QHash<int, int> counts;
         for (const Entry& e : entries)
             for (auto it = e.texts.constBegin(); it != e.texts.constEnd(); ++it)
                 if (hasCyrillicLetter(it.value())) ++counts[it.key()];
-        for (const Identifier& id : identifiers)
+        for (const Identifier& id : identifiers) {
+            const QString other = otherCyrillicLanguage(id.locale, id.name);
+            if (!other.isEmpty()) {
+                otherCyrillic << QStringLiteral("%1 is %2").arg(described(id), other);
+                continue;
+            }
             if (counts.value(id.id) > 0 &&
-                (russian < 0 || counts.value(id.id) > counts.value(russian)))
+                (!russian || counts.value(id.id) > counts.value(*russian)))
                 russian = id.id;
+        }
     }
-    if (russian < 0) {
-        result.problems.append({0, QStringLiteral("no language of the file is Russian (no "
-                                                  "identifier has the locale \"ru\" or Russian "
-                                                  "words), so the file has no Russian side")});
+    if (!russian) {
+        result.problems.append(
+            {0, otherCyrillic.isEmpty()
+                    ? QStringLiteral("no language of the file is Russian (no identifier has the "
+                                     "locale \"ru\" or Russian words), so the file has no Russian "
+                                     "side")
+                    : QStringLiteral("no language of the file is Russian (%1), so the file has "
+                                     "no Russian side")
+                          .arg(otherCyrillic.join(QStringLiteral(", ")))});
         return result;
     }
-    int native = options.nativeIdentifier;
+    std::optional<int> native;
+    if (options.nativeIdentifier >= 0) native = options.nativeIdentifier;
     if (!options.nativeLocale.isEmpty()) {
         const QString wanted = options.nativeLocale.trimmed().toLower();
         for (const Identifier& id : identifiers) {
             const QString l = id.locale.trimmed().toLower();
             // KWordQuiz writes the language's name as its locale.
-            if (id.id != russian && (l == wanted || l.startsWith(wanted + QLatin1Char('_')) ||
-                                     l.startsWith(wanted + QLatin1Char('-')) ||
-                                     id.name.trimmed().toLower() == wanted)) {
+            if (id.id != *russian && (l == wanted || l.startsWith(wanted + QLatin1Char('_')) ||
+                                      l.startsWith(wanted + QLatin1Char('-')) ||
+                                      id.name.trimmed().toLower() == wanted)) {
                 native = id.id;
                 break;
             }
         }
-        if (native < 0) {
+        if (!native) {
             result.problems.append(
                 {0, QStringLiteral("no language of the file other than the Russian one has the "
                                    "locale \"%1\"")
@@ -204,49 +352,52 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
             return result;
         }
     }
-    if (native >= 0) {
+    if (native) {
         bool known = false;
-        for (const Identifier& id : identifiers) known = known || id.id == native;
-        if (!known || native == russian) {
+        for (const Identifier& id : identifiers) known = known || id.id == *native;
+        if (!known || *native == *russian) {
             result.problems.append(
-                {0, QStringLiteral("the file has no native identifier %1").arg(native)});
+                {0, QStringLiteral("the file has no native identifier %1").arg(*native)});
             return result;
         }
     } else {
         for (const Identifier& id : identifiers)
-            if (id.id != russian) {
+            if (id.id != *russian) {
                 native = id.id;
                 break;
             }
-        if (native < 0) {
+        if (!native) {
             result.problems.append({0, QStringLiteral("the file has only one language, the "
                                                       "Russian one; a native side is missing")});
             return result;
         }
     }
     for (const Identifier& id : identifiers) {
-        if (id.id == russian)
-            result.notes.append({0, QStringLiteral("the Russian words are those of identifier "
-                                                   "%1 (%2)")
-                                        .arg(id.id)
-                                        .arg(id.name.isEmpty() ? id.locale : id.name)});
-        if (id.id == native)
-            result.notes.append({0, QStringLiteral("the native words are those of identifier "
-                                                   "%1 (%2)")
-                                        .arg(id.id)
-                                        .arg(id.name.isEmpty() ? id.locale : id.name)});
+        if (id.id == *russian)
+            result.notes.append(
+                {0, QStringLiteral("the Russian words are those of %1").arg(described(id))});
+        if (id.id == *native)
+            result.notes.append(
+                {0, QStringLiteral("the native words are those of %1").arg(described(id))});
     }
 
-    auto pairOf = [&](int entryId, int fallbackLine) -> std::optional<TextPair> {
+    // An entry with every translation empty is an empty grid row (KWordQuiz keeps them,
+    // Parley leaves one after an edit): skipped as a blank line is.
+    auto blank = [](const Entry& e) {
+        return std::all_of(e.texts.begin(), e.texts.end(),
+                           [](const QString& t) { return t.trimmed().isEmpty(); });
+    };
+    auto addPair = [&](TextList& list, int entryId, int referenceLine) {
         const auto it = entries.constFind(entryId);
         if (it == entries.constEnd()) {
             result.badLines.append(
-                {fallbackLine, QStringLiteral("the lesson names entry %1, which the file does not "
-                                              "hold")
-                                   .arg(entryId)});
-            return std::nullopt;
+                {referenceLine, QStringLiteral("the lesson names entry %1, which the file does "
+                                               "not hold")
+                                    .arg(entryId)});
+            return;
         }
-        return TextPair{it->line, it->texts.value(native), it->texts.value(russian)};
+        if (blank(*it)) return;
+        list.pairs.append({it->line, it->texts.value(*native), it->texts.value(*russian)});
     };
 
     QSet<int> inLesson;
@@ -258,9 +409,9 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
         list.name = l.name;
         if (list.name.isEmpty())
             result.problems.append({l.line, QStringLiteral("the lesson has no name")});
-        for (int id : l.entries) {
-            inLesson.insert(id);
-            if (const auto p = pairOf(id, l.line)) list.pairs.append(*p);
+        for (const Reference& r : l.entries) {
+            inLesson.insert(r.id);
+            addPair(list, r.id, r.line);
         }
         result.lists.append(list);
     }
@@ -269,7 +420,7 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
     for (int id : entryOrder)
         if (!inLesson.contains(id)) {
             if (rest.pairs.isEmpty()) rest.line = entries.value(id).line;
-            rest.pairs.append(*pairOf(id, 0));
+            addPair(rest, id, 0);
         }
     if (!rest.pairs.isEmpty()) {
         rest.name = title;

@@ -31,39 +31,43 @@ std::optional<QString> decodeText(const QByteArray& content, QList<Problem>& pro
         if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
         return text;
     }
-    if (content.contains('\0')) {
-        problems.append({0, QStringLiteral("holds zero bytes: it is not a text file")});
-        return std::nullopt;
+    if (!checkBytes(content, problems)) return std::nullopt;
+    QString text = QString::fromUtf8(content);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
+}
+
+bool checkBytes(const QByteArray& content, QList<Problem>& problems, bool countLines) {
+    if (const qsizetype nul = content.indexOf('\0'); nul >= 0) {
+        // UTF-16 without a byte-order mark has a zero byte beside every Latin letter.
+        problems.append({int(content.left(nul).count('\n')) + 1,
+                         QStringLiteral("holds a NUL byte; a UTF-16 file? save it as UTF-8")});
+        return false;
     }
-    if (const auto tooMany = tooManyLines(lineCount(content, '\n'))) {
+    if (const auto tooMany = tooManyLines(countLines ? lineCount(content, '\n') : 0)) {
         problems.append(*tooMany);
-        return std::nullopt;
+        return false;
     }
     {
         QStringDecoder whole(QStringConverter::Utf8);
-        QString text = whole(content);
-        if (!whole.hasError()) {
-            if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-            return text;
-        }
+        const QString text = whole(content);  // decoding happens when converted
+        if (!whole.hasError()) return true;
     }
     // Not UTF-8: line by line, to name each line that is not.
-    QString text;
-    const QList<QByteArray> lines = content.split('\n');
-    bool bad = false;
-    for (int i = 0; i < lines.size(); ++i) {
+    bool good = true;
+    int number = 1;
+    for (qsizetype at = 0; at <= content.size(); ++number) {
+        qsizetype end = content.indexOf('\n', at);
+        if (end < 0) end = content.size();
         QStringDecoder decoder(QStringConverter::Utf8);
-        const QString line = decoder(lines[i]);
+        const QString line = decoder(QByteArrayView(content).sliced(at, end - at));
         if (decoder.hasError()) {
-            problems.append({i + 1, QStringLiteral("is not UTF-8 text (save the file as UTF-8)")});
-            bad = true;
+            problems.append({number, QStringLiteral("is not UTF-8 text (save the file as UTF-8)")});
+            good = false;
         }
-        if (i > 0) text += QLatin1Char('\n');
-        text += line;
+        at = end + 1;
     }
-    if (bad) return std::nullopt;
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    return text;
+    return good;
 }
 
 QList<Line> splitLines(const QString& text) {
@@ -170,9 +174,10 @@ bool isRussianIdentifier(const QString& locale, const QString& name) {
     const QString l = locale.trimmed().toLower();
     const QString n = name.trimmed().toLower();
     static const QStringList names = {
-        QStringLiteral("ru"),       QStringLiteral("russian"), QStringLiteral("русский"),
-        QStringLiteral("russisch"), QStringLiteral("russe"),   QStringLiteral("ruso"),
-        QStringLiteral("russo"),    QStringLiteral("ryska"),   QStringLiteral("rosyjski")};
+        QStringLiteral("ru"),           QStringLiteral("russian"),  QStringLiteral("русский"),
+        QStringLiteral("russisch"),     QStringLiteral("russe"),    QStringLiteral("ruso"),
+        QStringLiteral("russo"),        QStringLiteral("ryska"),    QStringLiteral("rosyjski"),
+        QStringLiteral("русский язык"), QStringLiteral("по-русски")};
     auto russianCode = [](const QString& s) {
         return s == QLatin1String("ru") || s.startsWith(QLatin1String("ru_")) ||
                s.startsWith(QLatin1String("ru-"));

@@ -52,6 +52,9 @@ std::optional<Problem> tooManyLines(qsizetype lines);
 // The file as text; every line that is not UTF-8 is a problem. A byte-order mark of
 // UTF-16 or UTF-32 is honoured (spreadsheets save "Unicode text" so).
 std::optional<QString> decodeText(const QByteArray& content, QList<Problem>& problems);
+// True when `content` can be UTF-8 text: no NUL byte, not too many lines (when countLines),
+// and every line valid UTF-8; else each fault is a problem at its line.
+bool checkBytes(const QByteArray& content, QList<Problem>& problems, bool countLines = true);
 
 struct Line {
     int number;

@@ -84,8 +84,13 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
             firstPair = false;
             continue;
         }
-        if (firstPair && options.russianColumn == 0 && !hasCyrillicLetter(f[0]) &&
-            !hasCyrillicLetter(f[1])) {
+        // Titles: a first line without Russian letters, or one that names the Russian column
+        // in Russian ("Английский,Русский": a native word in Cyrillic cannot be stored).
+        const bool latinTitles =
+            options.russianColumn == 0 && !hasCyrillicLetter(f[0]) && !hasCyrillicLetter(f[1]);
+        const bool russianTitles =
+            hasCyrillicLetter(f[nat]) && isRussianIdentifier(QString(), f[ru]);
+        if (firstPair && (latinTitles || russianTitles)) {
             firstPair = false;
             result.notes.append({r.line, QStringLiteral("\"%1\" and \"%2\" are taken as the "
                                                         "titles of the columns, not as a word pair")

@@ -30,6 +30,28 @@ QStringList describe(const ImportPlan& plan) {
     return out;
 }
 
+// A KVTML file of English (0) and Russian (1), one line a tag, so that line numbers are
+// easy to tell: `entries` and `lessons` are inserted as given.
+QByteArray kvtml(const QByteArray& entries, const QByteArray& lessons = QByteArray(),
+                 const QByteArray& identifiers =
+                     "<identifier id=\"0\"><locale>en</locale>"
+                     "</identifier>\n<identifier id=\"1\"><locale>"
+                     "ru</locale></identifier>\n") {
+    return "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\">\n<identifiers>\n" + identifiers +
+           "</identifiers>\n<entries>\n" + entries + "</entries>\n<lessons>\n" + lessons +
+           "</lessons>\n</kvtml>\n";
+}
+
+// An entry of one line.
+QByteArray entry(int id, const char* native, const char* russian) {
+    return QStringLiteral(
+               "<entry id=\"%1\"><translation id=\"0\"><text>%2</text></translation>"
+               "<translation id=\"1\"><text>%3</text></translation></entry>\n")
+        .arg(id)
+        .arg(QString::fromUtf8(native), QString::fromUtf8(russian))
+        .toUtf8();
+}
+
 }  // namespace
 
 class TestFormats : public QObject {
@@ -109,6 +131,18 @@ private slots:
         QTest::newRow("Anki notes with a Russian example field before the native one")
             << QByteArray("#separator:tab\n#html:false\nкот\tэто кот\tcat\n") << "notes.txt"
             << QStringList{QStringLiteral("notes: cat=кот")};
+        QTest::newRow("titles in Russian")
+            << QByteArray("Английский,Русский\r\ncat,кошка\r\n") << "w.csv"
+            << QStringList{QStringLiteral("w: cat=кошка")};
+        QTest::newRow("titles in Russian, Russian first")
+            << QByteArray("Русский\tАнглийский\nкошка\tcat\n") << "w.tsv"
+            << QStringList{QStringLiteral("w: cat=кошка")};
+        QTest::newRow("KVTML: a negative identifier id with locale ru")
+            << kvtml(entry(0, "a", "б"), "<container><name>L</name><entry id=\"0\"/></container>\n",
+                     "<identifier id=\"-1\"><locale>ru</locale></identifier>\n<identifier "
+                     "id=\"0\"><locale>en</locale></identifier>\n")
+                   .replace("translation id=\"1\"", "translation id=\"-1\"")
+            << "w.kvtml" << QStringList{QStringLiteral("L: a=б")};
         QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBFyes\tда\n") << "w.txt"
                                                << QStringList{QStringLiteral("w: yes=да")};
     }
@@ -187,6 +221,96 @@ private slots:
         }
         if (format == int(Format::Csv))
             QVERIFY(bytes.contains("\"a, b \"\"c\"\" \",\"да, нет!\"\r\n"));
+    }
+
+    // Files refused whole, each with the line the fault is at and what it is.
+    void refusedFiles_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a NUL byte") << QByteArray("a\tб\nb\0\tв\n", 10) << "w.tsv"
+                                    << "w.tsv:2: holds a NUL byte; a UTF-16 file? save it as UTF-8";
+        const QString utf16 = QStringLiteral("cat\tкот\n");
+        QTest::newRow("UTF-16 without a byte-order mark")
+            << QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2) << "w.tsv"
+            << "w.tsv:1: holds a NUL byte; a UTF-16 file? save it as UTF-8";
+        QTest::newRow("a character outside the basic plane, named")
+            << QByteArray("a\tб\nI \xF0\x9F\x98\x80\tя\n") << "w.tsv"
+            << "w.tsv:2: the native word \"I \xF0\x9F\x98\x80\" holds the character "
+               "\"\xF0\x9F\x98\x80\" (U+1F600), which cannot be stored";
+        QTest::newRow("a C1 control in a native word, as a C0 one")
+            << QByteArray("caf\xC2\x81\tкафе\n") << "w.tsv"
+            << "w.tsv:1: the native word \"caf\xC2\x81\" holds a line break, a tab or another "
+               "control character";
+        QTest::newRow("a C1 control in a list name")
+            << QByteArray("#list:A\xC2\x9B\na\tб\n") << "w.tsv"
+            << "w.tsv:1: the list name \"A\xC2\x9B\" holds a tab or a control character";
+        QTest::newRow("KVTML: an entry id twice, both lines named")
+            << kvtml(entry(0, "a", "б") + entry(1, "c", "д") + entry(0, "e", "ж")) << "w.kvtml"
+            << "w.kvtml:10: the entry id 0 is used a second time; line 8 has the first";
+        QTest::newRow("KVTML: a byte that is not UTF-8, at its line")
+            << kvtml(entry(0, "a", "б") + entry(1, "cafX", "д").replace("cafX", "caf\xE9"))
+            << "w.kvtml"
+            << "w.kvtml:9: is not UTF-8 text (save the file as UTF-8)";
+        QTest::newRow("KVTML: a lesson's reference to no entry, at the reference")
+            << kvtml(entry(0, "a", "б"),
+                     "<container>\n<name>L</name>\n<entry id=\"0\"/>\n<entry id=\"7\"/>\n"
+                     "</container>\n")
+            << "w.kvtml"
+            << "w.kvtml:14: the lesson names entry 7, which the file does not hold";
+        QByteArray attributes = "<entry id=\"0\"";
+        for (int i = 0; i < 33; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("KVTML: 33 attributes on one element")
+            << kvtml(entry(1, "a", "б") + attributes + "/>\n") << "w.kvtml"
+            << "w.kvtml:9: a tag begins here with more than 32 attributes";
+        QTest::newRow("KVTML: one tag of more than 4096 bytes")
+            << kvtml(entry(1, "a", "б") + "<entry id=\"0\" a=\"" + QByteArray(4100, 'x') + "\"/>\n")
+            << "w.kvtml"
+            << "w.kvtml:9: a tag begins here that is longer than 4096 bytes";
+        // An internal entity that names 100 entries, used 98 times: 9800 references.
+        QByteArray refs;
+        for (int i = 0; i < 100; ++i) refs += "<entry id=\"0\"/>";
+        QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE kvtml [\n<!ENTITY e '" + refs +
+                          "'>\n]>\n<kvtml version=\"2.0\">\n<identifiers><identifier id=\"0\">"
+                          "<locale>en</locale></identifier><identifier id=\"1\"><locale>ru"
+                          "</locale></identifier></identifiers>\n<entries>\n" +
+                          entry(0, "a", "б") + "</entries>\n<lessons>\n<container><name>L</name>\n";
+        for (int i = 0; i < 98; ++i) bomb += "&e;\n";
+        bomb += "</container></lessons></kvtml>\n";
+        QTest::newRow("KVTML: an entity that names entries, used many times")
+            << bomb << "w.kvtml"
+            << "w.kvtml:109: the lessons name more than 9702 entries; a full store, 98 lists "
+               "of 99 word pairs, takes 9702";
+    }
+    void refusedFiles() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        const ImportPlan plan = planImport(file, content, ImportOptions(), 98);
+        QVERIFY(plan.lists.isEmpty());
+        QVERIFY2(plan.errors.join(QLatin1Char('\n')).contains(error),
+                 qPrintable(plan.errors.join(QLatin1Char('\n'))));
+    }
+
+    // Thousands of bad lines: the first 100 errors are told, and a count of the rest; the
+    // lines of tabs cost strings for the fields kept only.
+    void manyErrorsCounted() {
+        QByteArray content;
+        for (int i = 0; i < 250; ++i) content += "x\ty\tz\n";
+        content += QByteArray(3000000, '\t') + "a\n";
+        const ImportPlan plan = planImport(QStringLiteral("w.tsv"), content, ImportOptions(), 98);
+        QCOMPARE(plan.errorCount, 252);  // and "holds no word pairs"
+        QCOMPARE(plan.errors.size(), 101);
+        QCOMPARE(plan.errors[99], QStringLiteral("w.tsv:99: holds 3 columns; a line holds two, "
+                                                 "the native word and the Russian word, "
+                                                 "separated by a tab"));
+        QCOMPARE(plan.errors[100],
+                 QStringLiteral("w.tsv: 152 more error(s) after these first 100"));
+        const ImportPlan wide =
+            planImport(QStringLiteral("w.tsv"), content.mid(250 * 6), ImportOptions(), 98);
+        QCOMPARE(wide.errors.last(), (QStringLiteral("w.tsv:1: holds 3000001 columns; a line "
+                                                     "holds two, the native word and the "
+                                                     "Russian word, separated by a tab")));
     }
 
     void guessedFormat_data() {

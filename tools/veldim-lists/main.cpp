@@ -389,7 +389,7 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
         if (!plan.errors.isEmpty()) {
             err(QStringLiteral("%1: %2 error(s); nothing was imported.")
                     .arg(Program)
-                    .arg(plan.errors.size()));
+                    .arg(plan.errorCount));
             return ExitFailed;
         }
     }
