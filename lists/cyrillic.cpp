@@ -82,7 +82,10 @@ RussianWord toGlyphWord(const QString& text) {
     QString cleaned;
     for (QChar c : word) {
         const char16_t u = c.unicode();
-        if (u == 0x0301) continue;  // stress mark
+        if (u == 0x0301 || u == 0x0300) {  // stress mark (acute, or grave as some write it)
+            ++result.stressMarks;
+            continue;
+        }
         if (u >= 0x2010 && u <= 0x2015) c = QLatin1Char('-');
         if (u == 0x00A0) c = QLatin1Char(' ');  // no-break space, common in copied text
         cleaned += c;
@@ -93,6 +96,8 @@ RussianWord toGlyphWord(const QString& text) {
         return result;
     }
     const QString lowered = cleaned.toLower();
+    for (QChar c : cleaned)
+        if (c.isUpper()) ++result.capitals;
     if (lowered.size() > store::GlyphWordPlaces) {
         result.error = QStringLiteral(
                            "the Russian word \"%1\" has %2 letters and signs; at most "

@@ -5,6 +5,7 @@
 #include "lists/formats.h"
 #include "store/records.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -18,8 +19,10 @@ struct PlannedList {
 };
 
 struct ImportOptions {
-    std::optional<Format> format;  // guessed when not given
-    QString listName;              // --name: the name of a file's one list
+    std::optional<Format> format;     // guessed when not given
+    QString listName;                 // --name: the name of a file's one list
+    QHash<QString, QString> renames;  // --name OLD=NEW, --names FILE: by the file's names
+    QStringList existingNames;        // the store's lists, which a new list's name avoids
     ReadOptions read;
     bool skipBad = false;
 };

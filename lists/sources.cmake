@@ -11,4 +11,5 @@ set(VELDIM_LISTS_SOURCES
     formats/shared.cpp formats/shared.h
     formats/tsv.cpp
     formats/twocolumns.cpp
-    import.cpp import.h)
+    import.cpp import.h
+    listrules.cpp listrules.h)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CSV as spreadsheets write it (RFC 4180), separated by commas or semicolons.
+// CSV as spreadsheets write it (RFC 4180), separated by commas, semicolons or tabs (the
+// KDE vocabulary library and KWordQuiz save "CSV" with tabs).
 #include "lists/formats/shared.h"
 
 namespace lists::formats {
@@ -18,24 +19,31 @@ QString csvField(const QString& field) {
 
 }  // namespace
 
-// Spreadsheets of some countries separate with ';': so when the first record that is not a
-// comment has a ';' and no ','.
+// As a spreadsheet's import dialog finds it: of tab, semicolon and comma, the one that
+// splits most of the first lines into two cells (outside quotes); a tie goes to the tab,
+// then the comma.
 QChar csvSeparator(const QString& text) {
+    const QChar candidates[] = {QLatin1Char('\t'), QLatin1Char(','), QLatin1Char(';')};
+    int pairs[3] = {0, 0, 0};
+    int lines = 0;
     for (const Line& l : splitLines(text)) {
         if (l.text.startsWith(QLatin1Char('#')) || l.text.trimmed().isEmpty()) continue;
-        QString outside;
+        int count[3] = {0, 0, 0};
         bool quoted = false;
         for (QChar c : l.text) {
-            if (c == QLatin1Char('"'))
-                quoted = !quoted;
-            else if (!quoted)
-                outside += c;
+            if (c == QLatin1Char('"')) quoted = !quoted;
+            if (quoted) continue;
+            for (int k = 0; k < 3; ++k)
+                if (c == candidates[k]) ++count[k];
         }
-        return !outside.contains(QLatin1Char(',')) && outside.contains(QLatin1Char(';'))
-                   ? QLatin1Char(';')
-                   : QLatin1Char(',');
+        for (int k = 0; k < 3; ++k)
+            if (count[k] == 1) ++pairs[k];
+        if (++lines == 20) break;
     }
-    return QLatin1Char(',');
+    int best = 1;
+    for (int k : {0, 2})
+        if (pairs[k] > pairs[best] || (k == 0 && pairs[k] == pairs[best] && pairs[k] > 0)) best = k;
+    return candidates[best];
 }
 
 ReadResult readCsv(const QByteArray& content, const ReadOptions& options) {
@@ -44,12 +52,14 @@ ReadResult readCsv(const QByteArray& content, const ReadOptions& options) {
     if (!text) return ReadResult{{}, problems, {}, {}};
     const QChar sep = csvSeparator(*text);
     const QList<Record> records = splitRecords(*text, sep, problems);
-    ReadResult result = readTwoColumns(
-        records, options,
-        sep == QLatin1Char(';') ? QStringLiteral("a semicolon") : QStringLiteral("a comma"),
-        problems);
+    const QString name = sep == QLatin1Char(';')    ? QStringLiteral("a semicolon")
+                         : sep == QLatin1Char('\t') ? QStringLiteral("a tab")
+                                                    : QStringLiteral("a comma");
+    ReadResult result = readTwoColumns(records, options, name, problems);
     if (sep == QLatin1Char(';'))
         result.notes.prepend({0, QStringLiteral("the columns are separated by semicolons")});
+    if (sep == QLatin1Char('\t'))
+        result.notes.prepend({0, QStringLiteral("the columns are separated by tabs")});
     return result;
 }
 

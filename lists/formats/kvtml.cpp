@@ -145,6 +145,7 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
     QList<Lesson> lessons;
     QString title;
     bool isKvtml = false;
+    bool ownExport = false;
     int references = 0;
 
     auto tooMany = [](const char* what) {
@@ -212,6 +213,9 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
                 inLessons = true;
             } else if (name == QLatin1String("title")) {
                 title = xml.readElementText().trimmed();
+            } else if (name == QLatin1String("generator")) {
+                // VELDIM's own export keeps the blanks of a stored word: it comes back as it was.
+                ownExport = xml.readElementText().startsWith(QLatin1String("veldim-lists"));
             } else if (name == QLatin1String("identifier")) {
                 bool ok = false;
                 Identifier id{intAttr("id", &ok), QString(), QString()};
@@ -397,7 +401,8 @@ ReadResult readKvtml(const QByteArray& content, const ReadOptions& options) {
             return;
         }
         if (blank(*it)) return;
-        list.pairs.append({it->line, it->texts.value(*native), it->texts.value(*russian)});
+        list.pairs.append(
+            {it->line, it->texts.value(*native), it->texts.value(*russian), ownExport});
     };
 
     QSet<int> inLesson;

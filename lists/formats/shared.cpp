@@ -82,9 +82,12 @@ QList<Line> splitLines(const QString& text) {
     return lines;
 }
 
-void Record::addField(const QString& field) {
+void Record::addField(const QString& field, bool wasQuoted) {
     ++count;
-    if (fields.size() < MaxFields) fields.append(field);
+    if (fields.size() < MaxFields) {
+        fields.append(field);
+        quoted.append(wasQuoted);
+    }
     if (!field.trimmed().isEmpty()) used = count;
 }
 
@@ -112,7 +115,8 @@ QList<Record> splitRecords(const QString& text, QChar sep, QList<Problem>& probl
         QString field;
         bool endOfRecord = false;
         while (!endOfRecord) {
-            if (i < n && text[i] == QLatin1Char('"')) {
+            const bool wasQuoted = i < n && text[i] == QLatin1Char('"');
+            if (wasQuoted) {
                 const int openedAt = line;
                 ++i;
                 bool closed = false;
@@ -145,7 +149,7 @@ QList<Record> splitRecords(const QString& text, QChar sep, QList<Problem>& probl
                 while (i < n && text[i] != sep && text[i] != QLatin1Char('\n')) field += text[i++];
                 if (field.endsWith(QLatin1Char('\r'))) field.chop(1);
             }
-            rec.addField(field);
+            rec.addField(field, wasQuoted);
             field.clear();
             if (i < n && text[i] == sep) {
                 ++i;

@@ -67,13 +67,15 @@ QList<Line> splitLines(const QString& text);
 struct Record {
     int line = 0;
     QStringList fields;  // at most MaxFields
+    QList<bool> quoted;  // for each of `fields`: it was in quotes
     int used = 0;        // the fields up to the last that is not blank, counted past MaxFields
     int count = 0;       // all fields, counted past MaxFields
     QString raw;         // a line beginning with '#': a directive or a comment, taken whole
     bool isDirective() const { return !raw.isNull(); }
     // Fields without the empty ones at the end (spreadsheets write empty columns).
     QStringList usedFields() const { return fields.mid(0, used); }
-    void addField(const QString& field);
+    void addField(const QString& field, bool wasQuoted = false);
+    bool isQuoted(int field) const { return field < quoted.size() && quoted[field]; }
 };
 
 // Splits `text` into records: fields separated by `sep`, a field in double quotes may hold

@@ -4,7 +4,29 @@
 #include "lists/cyrillic.h"
 #include "lists/formats/shared.h"
 
+#include <QRegularExpression>
+
 namespace lists::formats {
+namespace {
+
+// "Title:", "Author:", "License:" and the like (in the user's language, as the KDE
+// vocabulary library writes them above the words of a CSV file): the key, lower case,
+// without its colon; empty for a line of words.
+QString headerKey(const QStringList& f) {
+    static const QRegularExpression key(QStringLiteral("^\\p{L}{2,20}:$"));
+    if (f.isEmpty() || f.size() > 2 || !key.match(f[0].trimmed()).hasMatch()) return QString();
+    return f[0].trimmed().chopped(1).toLower();
+}
+
+bool isTitleKey(const QString& key) {
+    static const QStringList titles = {
+        QStringLiteral("title"),  QStringLiteral("titel"),    QStringLiteral("titre"),
+        QStringLiteral("título"), QStringLiteral("titolo"),   QStringLiteral("tytuł"),
+        QStringLiteral("titul"),  QStringLiteral("название"), QStringLiteral("заголовок")};
+    return titles.contains(key);
+}
+
+}  // namespace
 
 ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& options,
                           const QString& separatorName, QList<Problem> problems) {
@@ -20,9 +42,12 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
 
     // The Russian column is the one whose words have Russian letters.
     int cyr[2] = {0, 0};
+    bool header = true;  // the lines before the first of words
     for (const Record& r : records) {
         if (r.isDirective()) continue;
         const QStringList f = r.usedFields();
+        if (header && (f.isEmpty() || !headerKey(f).isEmpty())) continue;
+        header = false;
         if (f.size() != 2) continue;
         for (int c = 0; c < 2; ++c)
             if (hasCyrillicLetter(f[c])) ++cyr[c];
@@ -52,6 +77,7 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
 
     TextList* current = nullptr;
     bool firstPair = true;
+    QString title;
     for (const Record& r : records) {
         if (r.isDirective()) {
             if (r.raw.startsWith(QLatin1String("#list:"))) {
@@ -67,6 +93,19 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
         }
         const QStringList f = r.usedFields();
         if (f.isEmpty()) continue;  // a blank line
+        if (firstPair && !current) {
+            if (const QString key = headerKey(f); !key.isEmpty()) {
+                if (isTitleKey(key) && f.size() == 2) title = f[1].trimmed();
+                result.notes.append(
+                    {r.line, isTitleKey(key) && f.size() == 2
+                                 ? QStringLiteral("\"%1\" is taken as the name of the list")
+                                       .arg(shownInMessage(title))
+                                 : QStringLiteral("the line \"%1\" is a header line, not a word "
+                                                  "pair")
+                                       .arg(shownInMessage(f.join(QLatin1Char(' '))))});
+                continue;
+            }
+        }
         if (f.size() == 1) {
             result.badLines.append(
                 {r.line, QStringLiteral("holds one word, \"%1\"; a line holds the native word and "
@@ -99,10 +138,10 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
         }
         firstPair = false;
         if (!current) {
-            result.lists.append(TextList{r.line, QString(), {}});
+            result.lists.append(TextList{r.line, title, {}});
             current = &result.lists.last();
         }
-        current->pairs.append({r.line, f[nat], f[ru]});
+        current->pairs.append({r.line, f[nat], f[ru], r.isQuoted(nat)});
     }
     return result;
 }

@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("spreadsheet CSV: titles, quotes, commas, a line break, CRLF")
             << "spreadsheet.csv" << int(Format::Csv)
             << QStringList{QStringLiteral("spreadsheet: apple, green=зелёное яблоко; "
-                                          "the \"red\" one=красный; water=вода;  milk =молоко; "
+                                          "the \"red\" one=красный; water=вода; milk=молоко; "
                                           "Café=кафе")};
     }
     void realFiles() {
@@ -92,8 +92,8 @@ private slots:
         const ImportPlan plan = planImport(file, content, options, 98);
         QCOMPARE(describe(plan).mid(0, lists.size()), lists);
         if (file.endsWith(QLatin1String(".csv"))) {
-            // The quoted line break and the blanks round " milk " are the native words as
-            // written; the line break cannot be stored, the blanks can. The titles are not a pair.
+            // The quoted line break is the native word as written and cannot be stored; the
+            // blanks round the unquoted " milk " are dropped. The titles are not a pair.
             QCOMPARE(plan.errors.size(), 1);
             QVERIFY2(plan.errors[0].startsWith(QStringLiteral("spreadsheet.csv:5: the native "
                                                               "word \"fruit juice\" holds a line "
