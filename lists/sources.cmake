@@ -7,6 +7,7 @@ set(VELDIM_LISTS_SOURCES
     formats.cpp formats.h
     formats/ankitext.cpp
     formats/csv.cpp
+    formats/htmlentities.cpp formats/htmlentities.h
     formats/kvtml.cpp
     formats/shared.cpp formats/shared.h
     formats/tsv.cpp

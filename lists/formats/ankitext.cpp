@@ -2,6 +2,7 @@
 // Anki's "Notes in Plain Text" and "Cards in Plain Text" exports: "#key:value" header
 // lines, then one note a line, its fields as HTML when #html:true.
 #include "lists/cyrillic.h"
+#include "lists/formats/htmlentities.h"
 #include "lists/formats/shared.h"
 
 #include <QHash>
@@ -12,34 +13,25 @@
 namespace lists::formats {
 namespace {
 
+// A character reference: every name of HTML's table, decimal and hexadecimal numbers. A
+// no-break space is a blank, a soft hyphen nothing; an unknown name stays as written.
 QString decodeEntity(const QString& name) {
-    static const QHash<QString, QString> named = {
-        {QStringLiteral("amp"), QStringLiteral("&")},
-        {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},
-        {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},
-        {QStringLiteral("nbsp"), QStringLiteral(" ")},
-        {QStringLiteral("ndash"), QString(QChar(0x2013))},
-        {QStringLiteral("mdash"), QString(QChar(0x2014))},
-        {QStringLiteral("hellip"), QString(QChar(0x2026))},
-        {QStringLiteral("laquo"), QString(QChar(0x00AB))},
-        {QStringLiteral("raquo"), QString(QChar(0x00BB))},
-        {QStringLiteral("shy"), QString()},
-    };
     if (name.startsWith(QLatin1Char('#'))) {
         bool ok = false;
         const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
                               ? name.mid(2).toUInt(&ok, 16)
                               : name.mid(1).toUInt(&ok, 10);
-        if (ok && code > 0 && code <= 0x10FFFF) {
-            if (code == 0xA0) return QStringLiteral(" ");
-            const char32_t c = code;
-            return QString::fromUcs4(&c, 1);
-        }
-        return QString();
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return QString(QChar(QChar::ReplacementCharacter));
+        if (code == 0xA0) return QStringLiteral(" ");
+        if (code == 0xAD) return QString();
+        const char32_t c = code;
+        return QString::fromUcs4(&c, 1);
     }
-    return named.value(name, QStringLiteral("&%1;").arg(name));
+    if (name == QLatin1String("nbsp")) return QStringLiteral(" ");
+    if (name == QLatin1String("shy")) return QString();
+    if (const char* utf8 = htmlEntity(name.toLatin1().constData())) return QString::fromUtf8(utf8);
+    return QStringLiteral("&%1;").arg(name);
 }
 
 // Anki keeps a field as HTML: tags go (a line break or block between words becomes a
@@ -51,7 +43,7 @@ QString htmlToText(const QString& html) {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     static const QRegularExpression sounds(QStringLiteral("\\[sound:[^\\]]*\\]"));
     static const QRegularExpression entity(
-        QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
+        QStringLiteral("&(#[0-9]{1,8}|#[xX][0-9a-fA-F]{1,8}|[a-zA-Z][a-zA-Z0-9]{1,31});"));
     QString text = html;
     text.replace(blocks, QStringLiteral(" "));
     text.replace(tags, QString());
@@ -159,42 +151,77 @@ ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options) {
     for (int c = 1; c <= columns; ++c)
         if (c != notetypeCol && c != deckCol && c != guidCol && c != tagsCol) fieldCols << c - 1;
 
-    auto fieldText = [&](const Record& r, int c) {
-        const QString f = c < r.fields.size() ? r.fields[c] : QString();
-        return html ? htmlToText(f) : f;
+    // Each note's fields as text, once.
+    QList<QStringList> texts;
+    texts.reserve(records.size());
+    for (const Record& r : records) {
+        QStringList t;
+        if (!r.isDirective())
+            for (const QString& f : r.fields) t << (html ? htmlToText(f) : f);
+        texts << t;
+    }
+    auto fieldText = [&](int i, int c) { return c < texts[i].size() ? texts[i][c] : QString(); };
+    auto cyrillic = [&](int i, int c) { return hasCyrillicLetter(fieldText(i, c)); };
+    // Notes of different types keep their Russian word in different fields.
+    auto typeOf = [&](int i) {
+        const Record& r = records[i];
+        return notetypeCol > 0 && notetypeCol - 1 < r.fields.size() ? r.fields[notetypeCol - 1]
+                                                                    : QString();
     };
 
-    // How many notes have Russian letters in each field.
-    QList<int> counts(columns, 0);
-    for (const Record& r : records)
-        if (!r.isDirective())
-            for (int c : fieldCols)
-                if (hasCyrillicLetter(fieldText(r, c))) ++counts[c];
-    int russian = options.russianColumn - 1;
-    if (russian < 0) {
-        int best = -1;
-        for (int c : fieldCols)
-            if (counts[c] > 0 && (best < 0 || counts[c] > counts[best])) best = c;
-        if (best < 0) {
-            if (!records.isEmpty())
-                result.problems.append({0, QStringLiteral("no field of the notes holds Russian "
-                                                          "(Cyrillic) letters, so the file has "
-                                                          "no Russian side")});
-            return result;
+    // How many notes of each type have Russian letters in each field.
+    QHash<QString, QList<int>> countsOf;
+    QStringList types;  // in the order met
+    for (int i = 0; i < records.size(); ++i) {
+        if (records[i].isDirective()) continue;
+        const QString type = typeOf(i);
+        if (!countsOf.contains(type)) {
+            countsOf.insert(type, QList<int>(columns, 0));
+            types << type;
         }
-        russian = best;
-    } else if (russian >= columns || !fieldCols.contains(russian)) {
+        QList<int>& counts = countsOf[type];
+        for (int c : fieldCols)
+            if (cyrillic(i, c)) ++counts[c];
+    }
+    const int chosen = options.russianColumn - 1;
+    if (chosen >= 0 && (chosen >= columns || !fieldCols.contains(chosen))) {
         result.problems.append(
             {0,
              QStringLiteral("column %1 holds no field of the notes").arg(options.russianColumn)});
         return result;
     }
-    // The native words: the first other field without Russian letters (notes often carry a
-    // Russian example sentence too), else the first other field.
-    int native = -1;
-    for (int c : fieldCols)
-        if (c != russian && (native < 0 || (counts[native] > 0 && counts[c] == 0))) native = c;
-    if (native < 0) {
+    struct Sides {
+        int russian = -1, native = -1;
+    };
+    // The Russian field of a type: the one with Russian letters in most of its notes; the
+    // native one the first other field without Russian letters (notes often carry a Russian
+    // example sentence too), else the first other field.
+    auto sidesOf = [&](const QList<int>& counts, int russian) {
+        Sides s;
+        s.russian = russian;
+        if (s.russian < 0)
+            for (int c : fieldCols)
+                if (counts[c] > 0 && (s.russian < 0 || counts[c] > counts[s.russian]))
+                    s.russian = c;
+        for (int c : fieldCols)
+            if (c != s.russian && (s.native < 0 || (counts[s.native] > 0 && counts[c] == 0)))
+                s.native = c;
+        return s;
+    };
+    QHash<QString, Sides> sidesOfType;
+    bool anyRussian = chosen >= 0;
+    for (const QString& type : types) {
+        sidesOfType.insert(type, sidesOf(countsOf.value(type), chosen));
+        anyRussian = anyRussian || sidesOfType.value(type).russian >= 0;
+    }
+    if (!anyRussian) {
+        if (!records.isEmpty())
+            result.problems.append({0, QStringLiteral("no field of the notes holds Russian "
+                                                      "(Cyrillic) letters, so the file has no "
+                                                      "Russian side")});
+        return result;
+    }
+    if (fieldCols.size() < 2) {
         result.problems.append({0, QStringLiteral("the notes have only one field, the Russian "
                                                   "one; a native word is missing")});
         return result;
@@ -203,16 +230,57 @@ ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options) {
         return c < columnNames.size() ? QStringLiteral("\"%1\"").arg(columnNames[c])
                                       : QStringLiteral("column %1").arg(c + 1);
     };
-    result.notes.append({0, QStringLiteral("the Russian words are taken from %1, the native words "
-                                           "from %2")
-                                .arg(name(russian), name(native))});
+    for (const QString& type : types) {
+        const Sides s = sidesOfType.value(type);
+        if (s.russian < 0) continue;
+        result.notes.append(
+            {0,
+             QStringLiteral("%1the Russian words are taken from %2, the native words from %3")
+                 .arg(types.size() > 1
+                          ? QStringLiteral("notes of the type \"%1\": ").arg(shownInMessage(type))
+                          : QString(),
+                      name(s.russian), name(s.native))});
+    }
 
     QHash<QString, int> listOfDeck;
-    for (const Record& r : records) {
+    // A card and its reverse ("Cards in Plain Text" of a reversed note type) are one pair:
+    // the Russian column each pair was first met in, by its deck and words.
+    QHash<QString, int> seenPairs;
+    int reverses = 0, byLetters = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
         if (r.isDirective()) continue;
         if (r.usedFields().isEmpty()) continue;
+        Sides s = sidesOfType.value(typeOf(i));
+        // The Russian side of the note by its own letters, where its type's field has none.
+        if (chosen < 0 && (s.russian < 0 || !cyrillic(i, s.russian))) {
+            for (int c : fieldCols)
+                if (cyrillic(i, c)) {
+                    s.russian = c;
+                    ++byLetters;
+                    break;
+                }
+            if (s.russian < 0) s.russian = fieldCols.first();
+            if (s.native == s.russian || s.native < 0) {
+                s.native = -1;
+                for (int c : fieldCols)
+                    if (c != s.russian &&
+                        (s.native < 0 || (cyrillic(i, s.native) && !cyrillic(i, c))))
+                        s.native = c;
+            }
+        }
         QString deck = fixedDeck;
         if (deckCol > 0) deck = deckCol - 1 < r.fields.size() ? r.fields[deckCol - 1] : QString();
+        const QString native = fieldText(i, s.native), russian = fieldText(i, s.russian);
+        const QString key = deck + QChar(0) + native + QChar(0) + russian;
+        if (const auto seen = seenPairs.constFind(key); seen != seenPairs.constEnd()) {
+            if (*seen != s.russian) {
+                ++reverses;
+                continue;
+            }
+        } else {
+            seenPairs.insert(key, s.russian);
+        }
         if (!listOfDeck.contains(deck)) {
             TextList list;
             list.line = r.line;
@@ -221,9 +289,16 @@ ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options) {
             listOfDeck.insert(deck, result.lists.size());
             result.lists.append(list);
         }
-        result.lists[listOfDeck.value(deck)].pairs.append(
-            {r.line, fieldText(r, native), fieldText(r, russian)});
+        result.lists[listOfDeck.value(deck)].pairs.append({r.line, native, russian});
     }
+    if (byLetters > 0)
+        result.notes.append({0, QStringLiteral("%1 note(s) hold their Russian word in another "
+                                               "field, found by its letters")
+                                    .arg(byLetters)});
+    if (reverses > 0)
+        result.notes.append({0, QStringLiteral("%1 card(s) are the reverse of another card and "
+                                               "are taken as one pair with it")
+                                    .arg(reverses)});
     return result;
 }
 
