@@ -4,6 +4,7 @@
 #include "lists/cyrillic.h"
 #include "lists/formats.h"
 #include "lists/import.h"
+#include "lists/listrules.h"
 
 #include <QtTest>
 
@@ -431,6 +432,89 @@ private slots:
         // before.
         const QString last = QString::fromUtf8(content.split('\n').at(content.count('\n') - 1));
         QCOMPARE(plan.lists.last().pairs.last().nativeText, last.section(QLatin1Char('\t'), 0, 0));
+    }
+
+    // Each limit on both sides: what fits is imported, one more is the error.
+    void boundaries_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");  // empty: imported
+        const QByteArray a25 = QString(25, QChar(0x0430)).toUtf8();
+        QTest::newRow("native word of 25 characters") << QByteArray(25, 'n') + "\tа\n"
+                                                      << "w.tsv" << QString();
+        QTest::newRow("native word of 26 characters") << QByteArray(26, 'n') + "\tа\n"
+                                                      << "w.tsv"
+                                                      << "w.tsv:1: the native word \"";
+        QTest::newRow("25 letters and a stress mark")
+            << "n\t" + a25.left(2) + "\xCC\x81" + a25.mid(2) + "\n"
+            << "w.tsv" << QString();
+        QTest::newRow("26 letters, one of them stressed")
+            << "n\t" + a25 + "\xD0\xB0\xCC\x81\n"
+            << "w.tsv"
+            << "has 26 letters and signs; at most 25 fit";
+        QTest::newRow("25 letters in capitals")
+            << "n\t" + QString(25, QChar(0x0410)).toUtf8() + "\n"
+            << "w.tsv" << QString();
+        QTest::newRow("list name of 30 characters") << "#list:" + QByteArray(30, 'l') + "\nn\tа\n"
+                                                    << "w.tsv" << QString();
+        QTest::newRow("list name of 31 characters") << "#list:" + QByteArray(31, 'l') + "\nn\tа\n"
+                                                    << "w.tsv"
+                                                    << "w.tsv:1: the list name \"";
+        QTest::newRow("a file of 50 000 lines") << QByteArray(49999, '\n') + "n\tа\n"
+                                                << "w.tsv" << QString();
+        QTest::newRow("a file of 50 001 lines") << QByteArray(50000, '\n') + "n\tа\n"
+                                                << "w.tsv"
+                                                << "w.tsv: has 50001 lines";
+    }
+    void boundaries() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        const ImportPlan plan = planImport(file, content, ImportOptions(), 98);
+        if (error.isEmpty()) {
+            QVERIFY2(plan.errors.isEmpty(), qPrintable(plan.errors.join(QLatin1Char('\n'))));
+            QCOMPARE(plan.lists.size(), 1);
+            QCOMPARE(plan.lists[0].pairs.size(), 1);
+        } else {
+            QVERIFY(plan.lists.isEmpty());
+            QCOMPARE(plan.errors.size(), 1);
+            QVERIFY2(plan.errors[0].contains(error), qPrintable(plan.errors[0]));
+        }
+    }
+
+    // Where the names and sides come from when no line says: --russian-column against the
+    // letters, the KVTML title for entries in no lesson, a --names file.
+    void chosenByTheUser() {
+        ReadOptions first;
+        first.russianColumn = 1;
+        const ReadResult read = readFile(Format::Tsv, "a\tб\n", first);
+        QCOMPARE(read.lists.first().pairs.first().russian, QStringLiteral("a"));
+        QCOMPARE(read.lists.first().pairs.first().native, QStringLiteral("б"));
+
+        QByteArray titled = kvtml(entry(0, "a", "б"));
+        titled.replace("<identifiers>",
+                       "<information><title>Trip</title></information>\n"
+                       "<identifiers>");
+        QCOMPARE(describe(planImport(QStringLiteral("w.kvtml"), titled, ImportOptions(), 98)),
+                 QStringList{QStringLiteral("Trip: a=б")});
+
+        // The locale ru_RU makes the Russian side, even where the letters say otherwise.
+        const ReadResult byLocale =
+            readFile(Format::Kvtml,
+                     kvtml(entry(0, "a", "б"), QByteArray(),
+                           "<identifier id=\"0\"><locale>ru_RU</locale></identifier>\n<identifier "
+                           "id=\"1\"><locale>de</locale></identifier>\n"),
+                     ReadOptions());
+        QCOMPARE(byLocale.lists.first().pairs.first().russian, QStringLiteral("a"));
+
+        QList<Problem> problems;
+        const QHash<QString, QString> names = readNameMap(
+            "\xEF\xBB\xBF# mine\nГлаголы=Verbs\r\nA B\tC = D\n\nno separator\n", problems);
+        QCOMPARE(names.value(QStringLiteral("Глаголы")), QStringLiteral("Verbs"));
+        QCOMPARE(names.value(QStringLiteral("A B")), QStringLiteral("C = D"));
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems[0].line, 5);
     }
 
     // Files refused whole, each with the line the fault is at and what it is.
