@@ -57,8 +57,19 @@ QString describe(QChar c) {
     if (c.isDigit()) return QStringLiteral("the digit \"%1\"").arg(c);
     if (c.category() == QChar::Other_Control || c.isSpace())
         return QStringLiteral("the control character %1").arg(hex);
-    if (c.isLetter() && c.script() == QChar::Script_Cyrillic)
+    if (c.isLetter() && c.script() == QChar::Script_Cyrillic) {
+        // The letters of the other Cyrillic alphabets a learner's file most often holds.
+        static const struct {
+            const char16_t* letters;
+            const char* language;
+        } alphabets[] = {{u"іїєґ", "Ukrainian"}, {u"ў", "Belarusian"},    {u"ђјљњћџ", "Serbian"},
+                         {u"ѓќѕ", "Macedonian"}, {u"әғқңөұүһ", "Kazakh"}, {u"ӣӯҳҷ", "Tajik"}};
+        for (const auto& a : alphabets)
+            if (QStringView(a.letters).contains(c.toLower()))
+                return QStringLiteral("the %1 letter \"%2\" (%3)")
+                    .arg(QLatin1String(a.language), QString(c), hex);
         return QStringLiteral("the letter \"%1\" (%2), which is not Russian").arg(c).arg(hex);
+    }
     return QStringLiteral("the sign \"%1\" (%2)").arg(c).arg(hex);
 }
 
@@ -82,7 +93,10 @@ RussianWord toGlyphWord(const QString& text) {
     QString cleaned;
     for (QChar c : word) {
         const char16_t u = c.unicode();
-        if (u == 0x0301) continue;  // stress mark
+        if (u == 0x0301 || u == 0x0300) {  // stress mark (acute, or grave as some write it)
+            ++result.stressMarks;
+            continue;
+        }
         if (u >= 0x2010 && u <= 0x2015) c = QLatin1Char('-');
         if (u == 0x00A0) c = QLatin1Char(' ');  // no-break space, common in copied text
         cleaned += c;
@@ -93,6 +107,8 @@ RussianWord toGlyphWord(const QString& text) {
         return result;
     }
     const QString lowered = cleaned.toLower();
+    for (QChar c : cleaned)
+        if (c.isUpper()) ++result.capitals;
     if (lowered.size() > store::GlyphWordPlaces) {
         result.error = QStringLiteral(
                            "the Russian word \"%1\" has %2 letters and signs; at most "

@@ -10,7 +10,9 @@ namespace lists {
 
 struct RussianWord {
     store::GlyphWord word = store::blankGlyphWord();
-    QString error;  // empty when the text could be converted
+    QString error;        // empty when the text could be converted
+    int stressMarks = 0;  // dropped
+    int capitals = 0;     // made lower case
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -30,6 +30,9 @@ struct TextPair {
     int line = 0;
     QString native;
     QString russian;
+    // The blanks at the ends of the native word are meant (a quoted cell, a file VELDIM
+    // wrote): it is not trimmed.
+    bool asWritten = false;
 };
 
 struct TextList {

@@ -2,6 +2,7 @@
 #include "lists/import.h"
 
 #include "lists/cyrillic.h"
+#include "lists/listrules.h"
 #include "store/cp1252.h"
 
 #include <QFileInfo>
@@ -11,17 +12,47 @@
 namespace lists {
 namespace {
 
+// The first character that Windows-1252 cannot hold, shown with its code point.
 QString firstUnstorable(const QString& text) {
-    for (QChar c : text)
-        if (!store::cp1252CanEncode(QString(c)))
-            return c.isSurrogate() ? QStringLiteral("a character outside the basic plane")
-                                   : QStringLiteral("\"%1\"").arg(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        QString shown(text[i]);
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            shown = text.mid(i, 2);
+            ++i;
+        }
+        if (store::cp1252CanEncode(shown)) continue;
+        // One outside the basic plane (an emoji) is named by its code point as well.
+        if (code > 0xFFFF)
+            return QStringLiteral("\"%1\" (U+%2)")
+                .arg(shown, QString::number(uint(code), 16).toUpper());
+        return QStringLiteral("\"%1\"").arg(shown);
+    }
     return QString();
 }
 
+// C0 and C1 controls and DEL: never part of a word, and invisible in a message.
 bool hasControl(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    });
+}
+
+// A native word as stored: composed (a combining accent joined to its letter), the
+// hyphens and dashes of U+2010 to U+2015 that Windows-1252 has not (all but – and —) as
+// "-", blanks at both ends dropped unless the file says they are meant.
+QString nativeWord(const TextPair& pair) {
+    QString word = pair.native.normalized(QString::NormalizationForm_C);
+    for (QChar& c : word)
+        if (c.unicode() >= 0x2010 && c.unicode() <= 0x2015 && c.unicode() != 0x2013 &&
+            c.unicode() != 0x2014)
+            c = QLatin1Char('-');
+    return pair.asWritten ? word : word.trimmed();
+}
+
+QString plural(int n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
 }  // namespace
@@ -72,7 +103,12 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
                       const ImportOptions& options, int freeSlots, std::optional<int> appendCount) {
     ImportPlan plan;
     plan.format = options.format ? *options.format : guessFormat(fileName, content);
-    const ReadResult read = readFile(plan.format, content, options.read);
+    ReadResult read = readFile(plan.format, content, options.read);
+    // Names, splitting and duplicates: the same for every format. Appended pairs go into
+    // one list of the store, whatever lists the file has.
+    if (!appendCount && read.problems.isEmpty())
+        applyListRules(read, {options.listName, options.renames,
+                              QFileInfo(fileName).completeBaseName(), options.existingNames});
 
     struct Message {
         int line;
@@ -89,20 +125,7 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
     // what follows them is not known.
     const bool unreadable = !read.problems.isEmpty();
 
-    QList<TextList> lists = read.lists;
-    if (!options.listName.isNull()) {
-        if (lists.size() > 1)
-            error(0, QStringLiteral("holds %1 lists; --name names the list of a file that holds "
-                                    "one")
-                         .arg(lists.size()));
-        else if (lists.size() == 1)
-            lists[0].name = options.listName;
-        else
-            lists.append(TextList{0, options.listName, {}});
-    }
-    const QString baseName = QFileInfo(fileName).completeBaseName();
-    for (TextList& l : lists)
-        if (l.name.isEmpty() && l.line >= 0) l.name = baseName;
+    const QList<TextList>& lists = read.lists;
     if (lists.isEmpty() && read.problems.isEmpty())
         error(0, QStringLiteral("holds no word pairs and no lists"));
 
@@ -112,6 +135,7 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
         ++skipped;
     }
     int appendTotal = appendCount.value_or(0);
+    int stressMarks = 0, capitals = 0;
     for (const TextList& l : lists) {
         PlannedList planned{l.line, l.name, {}};
         bool listBad = false;
@@ -124,12 +148,14 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
         }
         int count = appendCount ? appendTotal : 0;
         for (const TextPair& p : l.pairs) {
-            QString why = nativeProblem(p.native);
+            const QString native = nativeWord(p);
+            QString why = nativeProblem(native);
             store::WordPairRecord record;
+            RussianWord ru;
             if (why.isEmpty()) {
-                const RussianWord ru = toGlyphWord(p.russian);
+                ru = toGlyphWord(p.russian);
                 if (!ru.ok()) why = ru.error;
-                record.nativeText = p.native;
+                record.nativeText = native;
                 record.word = ru.word;
             }
             if (why.isEmpty() && count >= store::MaxPairs)
@@ -148,6 +174,8 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
                 continue;
             }
             ++count;
+            stressMarks += ru.stressMarks;
+            capitals += ru.capitals;
             planned.pairs.append(record);
         }
         if (appendCount) {
@@ -177,16 +205,31 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
     if (appendCount && !plan.lists.isEmpty() && plan.lists[0].pairs.isEmpty() && skipped > 0)
         plan.lists.clear();  // nothing is left to add
 
+    // Correct, but said once, so that no change to a word goes unnoticed.
+    QStringList changed;
+    if (stressMarks > 0)
+        changed << plural(stressMarks, "stress mark", "stress marks") + QStringLiteral(" dropped");
+    if (capitals > 0)
+        changed << plural(capitals, "capital", "capitals") + QStringLiteral(" made lower case");
+    if (!changed.isEmpty())
+        plan.notes << QStringLiteral("%1: %2").arg(fileName, changed.join(QStringLiteral(", ")));
+
     std::stable_sort(errors.begin(), errors.end(),
                      [](const Message& a, const Message& b) { return a.line < b.line; });
-    for (const Message& m : errors)
+    plan.errorCount = int(errors.size());
+    for (const Message& m : errors.mid(0, MaxShownErrors))
         plan.errors << (m.line > 0
                             ? QStringLiteral("%1:%2: %3").arg(fileName).arg(m.line).arg(m.text)
                             : QStringLiteral("%1: %2").arg(fileName, m.text));
+    if (errors.size() > MaxShownErrors)
+        plan.errors << QStringLiteral("%1: %2 more error(s) after these first %3")
+                           .arg(fileName)
+                           .arg(errors.size() - MaxShownErrors)
+                           .arg(MaxShownErrors);
     // Errors that no skipping mends (the file as a whole, a line that cannot be read)
     // refuse the import even with skipBad.
-    const bool fatal = unreadable || plan.errors.size() > skipped;
-    if (!plan.errors.isEmpty() && (!options.skipBad || fatal)) {
+    const bool fatal = unreadable || errors.size() > skipped;
+    if (!errors.isEmpty() && (!options.skipBad || fatal)) {
         plan.lists.clear();
         plan.skipped = 0;
     } else {

@@ -5,6 +5,7 @@
 #include "lists/formats.h"
 #include "store/records.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -18,16 +19,24 @@ struct PlannedList {
 };
 
 struct ImportOptions {
-    std::optional<Format> format;  // guessed when not given
-    QString listName;              // --name: the name of a file's one list
+    std::optional<Format> format;     // guessed when not given
+    QString listName;                 // --name: the name of a file's one list
+    QHash<QString, QString> renames;  // --name OLD=NEW, --names FILE: by the file's names
+    QStringList existingNames;        // the store's lists, which a new list's name avoids
     ReadOptions read;
     bool skipBad = false;
 };
 
+// A file of thousands of bad lines is told by its first errors and a count of the rest.
+constexpr int MaxShownErrors = 100;
+
 struct ImportPlan {
     Format format = Format::Tsv;
     QList<PlannedList> lists;
-    QStringList errors;  // "FILE:LINE: what is wrong", in the order of the lines
+    // "FILE:LINE: what is wrong", in the order of the lines: the first MaxShownErrors, then
+    // one line that counts the rest.
+    QStringList errors;
+    int errorCount = 0;  // every error, those past the first MaxShownErrors too
     QStringList notes;   // what was decided about the file, "FILE: ..."
     int skipped = 0;     // lines (or lists) left out with skipBad
 };

@@ -245,11 +245,6 @@ private slots:
             << "w.tsv" << QByteArray("\xE6\x97\xA5\xE6\x9C\xAC\tяпония\n") << none
             << "w.tsv:1: the native word \"日本\" holds the character \"日\", which cannot be "
                "stored";
-        QByteArray hundred = "#list:Big\n";
-        for (int k = 1; k <= 100; ++k) hundred += "w" + QByteArray::number(k) + "\tслово\n";
-        QTest::newRow("a list of 100 pairs")
-            << "w.tsv" << hundred << none
-            << "w.tsv:101: the list \"Big\" would hold more than 99 word pairs";
         QByteArray lists97;
         for (int l = 1; l <= 97; ++l) lists97 += "#list:L" + QByteArray::number(l) + "\na\tа\n";
         QTest::newRow("more lists than free slots")

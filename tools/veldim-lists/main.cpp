@@ -5,6 +5,7 @@
 #include "lists/cyrillic.h"
 #include "lists/formats.h"
 #include "lists/import.h"
+#include "lists/listrules.h"
 #include "store/inspect.h"
 #include "store/listops.h"
 #include "store/storeerror.h"
@@ -118,8 +119,14 @@ QList<Command> commands() {
          QStringLiteral("FILE"),
          {formatOption(QStringLiteral("tsv, csv, anki or kvtml (guessed when not given)")),
           QCommandLineOption(QStringLiteral("name"),
-                             QStringLiteral("The name of the list, for a file of one list."),
+                             QStringLiteral("The name of the list, for a file of one list; or "
+                                            "OLD=NEW, the name NEW for the file's list OLD "
+                                            "(repeated for more)."),
                              QStringLiteral("NAME")),
+          QCommandLineOption(QStringLiteral("names"),
+                             QStringLiteral("New names for the file's lists: a line OLD=NEW (or "
+                                            "OLD, a tab, NEW) for each."),
+                             QStringLiteral("FILE")),
           QCommandLineOption(QStringLiteral("append-to"),
                              QStringLiteral("Add the pairs at the end of this existing list."),
                              QStringLiteral("LIST")),
@@ -360,11 +367,28 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
                     .arg(p.value(QStringLiteral("format"))),
                 ExitUsage};
     }
-    if (p.isSet(QStringLiteral("name"))) {
-        options.listName = p.value(QStringLiteral("name"));
-        if (p.isSet(QStringLiteral("append-to")))
-            throw Failure{QStringLiteral("--name and --append-to do not go together."), ExitUsage};
+    // --name NAME for a file's one list, --name OLD=NEW and --names FILE for any of them.
+    for (const QString& v : p.values(QStringLiteral("name"))) {
+        if (v.contains(QLatin1Char('=')))
+            options.renames.insert(v.section(QLatin1Char('='), 0, 0),
+                                   v.section(QLatin1Char('='), 1));
+        else
+            options.listName = v;
     }
+    if (p.isSet(QStringLiteral("names"))) {
+        const QString names = p.value(QStringLiteral("names"));
+        QList<lists::Problem> problems;
+        const auto map = lists::readNameMap(readUserFile(userPath(names), names), problems);
+        if (!problems.isEmpty())
+            throw Failure{
+                QStringLiteral("%1:%2: %3").arg(names).arg(problems[0].line).arg(problems[0].what),
+                ExitUsage};
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            options.renames.insert(it.key(), it.value());
+    }
+    if ((p.isSet(QStringLiteral("name")) || p.isSet(QStringLiteral("names"))) &&
+        p.isSet(QStringLiteral("append-to")))
+        throw Failure{QStringLiteral("--name and --append-to do not go together."), ExitUsage};
     options.skipBad = p.isSet(QStringLiteral("skip-bad"));
     options.read.russianColumn =
         std::max(0, optionNumber(p, QStringLiteral("russian-column"), 1, 1000));
@@ -376,6 +400,7 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
 
     const QByteArray content = readUserFile(userPath(fileName), fileName);
     const QList<store::listops::ListInfo> current = store::listops::ReadLists();
+    for (const auto& l : current) options.existingNames << l.name;  // a new name avoids them
     std::optional<store::listops::ListInfo> target;
     if (p.isSet(QStringLiteral("append-to")))
         target = resolveList(current, p.value(QStringLiteral("append-to")));
@@ -389,7 +414,7 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
         if (!plan.errors.isEmpty()) {
             err(QStringLiteral("%1: %2 error(s); nothing was imported.")
                     .arg(Program)
-                    .arg(plan.errors.size()));
+                    .arg(plan.errorCount));
             return ExitFailed;
         }
     }

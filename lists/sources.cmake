@@ -1,0 +1,16 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The list library's files, relative to lists/: the program's library (lists/CMakeLists.txt)
+# and the fuzz target's instrumented copy (fuzz/CMakeLists.txt) build the same list. One
+# reader (and writer) a format in formats/, the rules they share in formats/shared.*.
+set(VELDIM_LISTS_SOURCES
+    cyrillic.cpp cyrillic.h
+    formats.cpp formats.h
+    formats/ankitext.cpp
+    formats/csv.cpp
+    formats/htmlentities.cpp formats/htmlentities.h
+    formats/kvtml.cpp
+    formats/shared.cpp formats/shared.h
+    formats/tsv.cpp
+    formats/twocolumns.cpp
+    import.cpp import.h
+    listrules.cpp listrules.h)
