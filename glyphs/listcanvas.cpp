@@ -114,30 +114,37 @@ ListCanvas::~ListCanvas() = default;
 
 namespace {
 
-constexpr qsizetype PictureLine = qsizetype(CanvasWidth) * 4;
-constexpr size_t PictureBytes = size_t(PictureLine) * CanvasHeight;
+// The picture's device pixels: CanvasWidth x CanvasHeight layout pixels at PictureScale.
+qsizetype PictureLine() {
+    return qsizetype(CanvasWidth) * PictureScale() * 4;
+}
+size_t PictureBytes() {
+    return size_t(PictureLine()) * CanvasHeight * PictureScale();
+}
 
 #ifdef Q_OS_UNIX
 void unmapPicture(void* pixels) {
-    munmap(pixels, PictureBytes);
+    munmap(pixels, PictureBytes());
 }
 #endif
 
-// A white canvas picture. Its 8 MB are mapped from the system for it alone, so that giving
-// the picture back returns them at once; the heap would keep them after the first few.
+// A white canvas picture. Its 8 MB (at 100 %) are mapped from the system for it alone, so
+// that giving the picture back returns them at once; the heap would keep them after the
+// first few.
 QImage MakeWhitePicture() {
+    const int s = PictureScale();
 #ifdef Q_OS_UNIX
     void* pixels =
-        mmap(nullptr, PictureBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, PictureBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pixels != MAP_FAILED) {
-        std::memset(pixels, 0xFF, PictureBytes);  // every RGB32 pixel 0xFFFFFFFF: white
-        return QImage(static_cast<uchar*>(pixels), CanvasWidth, CanvasHeight, PictureLine,
-                      QImage::Format_RGB32, unmapPicture, pixels);
+        std::memset(pixels, 0xFF, PictureBytes());  // every RGB32 pixel 0xFFFFFFFF: white
+        QImage picture(static_cast<uchar*>(pixels), CanvasWidth * s, CanvasHeight * s,
+                       PictureLine(), QImage::Format_RGB32, unmapPicture, pixels);
+        picture.setDevicePixelRatio(s);
+        return picture;
     }
 #endif
-    QImage picture(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    return picture;
+    return MakeScaledPicture(QSize(CanvasWidth, CanvasHeight), s);
 }
 
 QImage& Spare() {
@@ -188,12 +195,14 @@ void ListCanvas::CopyTypedRow(int k, const QImage& box, const QString& text) {
     const QRect target(1, top, params_.boxWidth, BoxHeight);
     // The strip reaches one column right of and two lines below the box picture; those
     // pixels come out white, like a cleared row.
-    const QRect source = QRect(1, 2, params_.boxWidth, BoxHeight) & box.rect();
+    const QRect source = QRect(1, 2, params_.boxWidth, BoxHeight) & LayoutRect(box);
     {
         QPainter p(&picture());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(target, Qt::white);
-        p.drawImage(target.topLeft(), box, source);
+        const int s = ScaleOf(box);
+        p.drawImage(QRectF(QRect(target.topLeft(), source.size())), box,
+                    QRectF(QRect(source.topLeft() * s, source.size() * s)));
     }
     updateInView(target);
     writeText(params_.textColumnX(), top + params_.typedTextOffset, PadNativeText(text));
@@ -245,18 +254,20 @@ constexpr int MaxRecordedTexts = 256;
 // Writes `text` into a white scratch picture and reads back what it drew; nothing when
 // the letters reach the edge of the room around the cell (they might reach further).
 std::optional<TextPixels> RecordText(const PictureText& writer, const QString& text) {
+    // Recorded in device pixels, at the scale of every canvas picture.
+    const int s = PictureScale();
     static QImage scratch;
-    if (scratch.isNull()) {
-        scratch = QImage(640, 64, QImage::Format_RGB32);
-        scratch.fill(Qt::white);
-    }
+    if (scratch.isNull()) scratch = MakeScaledPicture(QSize(640, 64), s);
     TextPixels t;
     t.cell =
         writer.write(scratch, TextMargin, TextMargin, text).translated(-TextMargin, -TextMargin);
     const QRect room = t.cell.adjusted(-TextMargin, -TextMargin, TextMargin, TextMargin)
                            .translated(TextMargin, TextMargin);
-    const bool fits = scratch.rect().contains(room);
-    const QRect scanned = room & scratch.rect();
+    const QRect deviceRoom(room.topLeft() * s, room.size() * s);
+    const QRect device(0, 0, scratch.width(), scratch.height());
+    const bool fits = device.contains(deviceRoom);
+    const QRect scanned = deviceRoom & device;
+    const int margin = TextMargin * s;
     const QRgb white = 0xFFFFFFFFu;
     bool atEdge = false;
     // White stretches are passed over eight pixels at a time, white lines at once.
@@ -274,11 +285,12 @@ std::optional<TextPixels> RecordText(const PictureText& writer, const QString& t
                 continue;
             }
             if (line[x] == white) continue;
-            if (y == room.top() || y == room.bottom() || x == room.left() || x == room.right())
+            if (y == deviceRoom.top() || y == deviceRoom.bottom() || x == deviceRoom.left() ||
+                x == deviceRoom.right())
                 atEdge = true;
             int end = x;
             while (end + 1 <= scanned.right() && line[end + 1] == line[x]) ++end;
-            t.runs.push_back({y - TextMargin, x - TextMargin, end - x + 1, line[x]});
+            t.runs.push_back({y - margin, x - margin, end - x + 1, line[x]});
             std::fill(line + x, line + end + 1, white);
             x = end;
         }
@@ -290,14 +302,19 @@ std::optional<TextPixels> RecordText(const PictureText& writer, const QString& t
     return t;
 }
 
-// The cell painted white and the letters set, clipped to the picture, as the writer does.
+// The cell painted white and the letters set, clipped to the picture, as the writer does
+// (x, y in layout pixels; the runs in device pixels).
 void ApplyText(QImage& picture, int x, int y, const TextPixels& t) {
-    const QRect bounds = picture.rect();
-    const QRect cell = t.cell.translated(x, y) & bounds;
+    const int s = ScaleOf(picture);
+    const QRect bounds(0, 0, picture.width(), picture.height());
+    const QRect layoutCell = t.cell.translated(x, y);
+    const QRect cell = QRect(layoutCell.topLeft() * s, layoutCell.size() * s) & bounds;
     for (int row = cell.top(); row <= cell.bottom(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
         std::fill(line + cell.left(), line + cell.right() + 1, 0xFFFFFFFFu);
     }
+    x *= s;
+    y *= s;
     for (const TextPixels::Run& r : t.runs) {
         const int row = y + r.y;
         if (row < bounds.top() || row > bounds.bottom()) continue;
@@ -410,10 +427,15 @@ void ListCanvas::paintEvent(QPaintEvent* e) {
     wholeViewMarked_ = QRect();
     QPainter p(this);
     for (const QRect& r : e->region()) {
-        if (picture_.isNull())
+        if (picture_.isNull()) {
             p.fillRect(r, Qt::white);  // not drawn on yet: white, without making the picture
-        else
+            continue;
+        }
+        const int s = ScaleOf(picture_);
+        if (s == 1)
             p.drawImage(r.topLeft(), picture_, r);
+        else
+            p.drawImage(QRectF(r), picture_, QRectF(QRect(r.topLeft() * s, r.size() * s)));
     }
 }
 
