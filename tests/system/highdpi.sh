@@ -88,6 +88,19 @@ run 1
 echo "Xft.dpi: 192" | xrdb -merge
 run 2
 
+# 150 % (Xft.dpi 144) is rounded to 200 %, 125 % (120) to 100 %: letter cells stay whole.
+for dpi_scale in 144:2 120:1; do
+  echo "Xft.dpi: ${dpi_scale%:*}" | xrdb -merge
+  work=$(mktemp -d)
+  (cd "$work" && start_app "$bin" "$work/out.log" && echo "$APP_PID" >"$work/pid")
+  APP_PID=$(cat "$work/pid")
+  wait_scaled_screen "$INFO_BG" "${dpi_scale#*:}" 792 573 >/dev/null ||
+    fail "Xft.dpi ${dpi_scale%:*} did not give scale ${dpi_scale#*:}"
+  kill "$APP_PID"
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=
+done
+
 cmp "$ART/highdpi-1-VDBU.dat" "$ART/highdpi-2-VDBU.dat" || fail "the pair stored at 200 % differs"
 cmp "$ART/highdpi-1-VDNX.dat" "$ART/highdpi-2-VDNX.dat" || fail "the index stored at 200 % differs"
 
