@@ -176,7 +176,7 @@ void TestHighDpi::windowsKeepTheirLayoutPixels() {
 
 // Typed cells land in the box where they land at 100 % (x = 14 place + 1, y = 2), as the
 // device pixels of the atlas at this scale, not enlarged; the saved row on the canvas
-// carries them at x = 14 place + 1 and its text at (388, row top + 1), drawn at the
+// carries them at x = 14 place + 1 and its 25 letters at (388, row top + 1), drawn at the
 // screen's resolution, and shrunk it shows what 100 % shows.
 void TestHighDpi::typedWordAndRowAreDrawnAtTheScreensResolution() {
     WorkDir dir;
@@ -195,9 +195,10 @@ void TestHighDpi::typedWordAndRowAreDrawnAtTheScreensResolution() {
         QCOMPARE(box.copy(Device(cell, s_)), ScaledCell(codes[place]).copy(0, 0, 14 * s_, 25 * s_));
         QVERIFY(!scaled::OnlyEnlarged(box, cell, s_));
     }
-    drive::typeInto(e->edtNATIVE, QStringLiteral("book"));
+    drive::typeInto(e->edtNATIVE, QStringLiteral("a book with 25 characters"));
     drive::enter();
-    QCOMPARE(dir.read(QStringLiteral("VDBU.dat")), PairRecordBytes("book", {Ya, Sha, Ye}));
+    QCOMPARE(dir.read(QStringLiteral("VDBU.dat")),
+             PairRecordBytes("a book with 25 characters", {Ya, Sha, Ye}));
 
     const QImage& canvas = e->imgMAIN->picture();
     QCOMPARE(canvas.size(), QSize(757, 2727) * s_);
@@ -208,10 +209,10 @@ void TestHighDpi::typedWordAndRowAreDrawnAtTheScreensResolution() {
                  ScaledCell(codes[place]).copy(0, 0, 14 * s_, 25 * s_));
     // The 100 % row: the cells from the published atlas, the text in the 100 % font.
     QImage plain = PlainCells(QSize(757, 27), {{Ya, {1, 0}}, {Sha, {15, 0}}, {Ye, {29, 0}}});
-    glyphs::WritePictureText(plain, 388, 1, glyphs::PadNativeText(QStringLiteral("book")));
+    glyphs::WritePictureText(plain, 388, 1, QStringLiteral("a book with 25 characters"));
     const QImage shrunk = scaled::Shrink(row, s_);
     // The frame's lines (rows 0 and 25, 26) are left out: only the row's own drawing.
-    for (const QRect& part : {QRect(1, 1, 42, 24), QRect(388, 1, 120, 24)}) {
+    for (const QRect& part : {QRect(1, 1, 42, 24), QRect(388, 1, 280, 24)}) {
         const int ink = scaled::Ink(plain, part, White);
         QVERIFY(ink > 20);
         QVERIFY(!scaled::OnlyEnlarged(row, part, s_));
