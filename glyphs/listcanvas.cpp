@@ -155,9 +155,21 @@ QImage& Spare() {
 }  // namespace
 
 QImage& ListCanvas::picture() {
-    if (picture_.isNull())
+    // What the caller draws is not known: all of it counts as drawn on.
+    drawnBottom_ = CanvasHeight;
+    return canvasPicture();
+}
+
+QImage& ListCanvas::canvasPicture() {
+    if (picture_.isNull()) {
         picture_ = Spare().isNull() ? MakeWhitePicture() : std::exchange(Spare(), QImage());
+        drawnBottom_ = 0;
+    }
     return picture_;
+}
+
+void ListCanvas::drawnOn(const QRect& r) {
+    drawnBottom_ = std::max(drawnBottom_, std::min(r.bottom() + 1, CanvasHeight));
 }
 
 void ListCanvas::PrepareSparePicture() {
@@ -174,19 +186,26 @@ bool ListCanvas::hasSparePicture() {
 
 void ListCanvas::ClearListCanvas() {
     // A picture given back while the screen was hidden is made anew, already white: the
-    // 757 x 2727 pixels need not be painted white twice.
-    if (hasPicture())
-        picture_.fill(Qt::white);
-    else
-        picture();
+    // 757 x 2727 pixels need not be painted white twice. Below the lowest line drawn on
+    // since it was last white it is white already (at 200 % the picture is 33 MB).
+    if (hasPicture() && drawnBottom_ > 0) {
+        const int lines = drawnBottom_ * ScaleOf(picture_);
+        uchar* bits = picture_.bits();
+        std::memset(bits, 0xFF, size_t(picture_.bytesPerLine()) * size_t(lines));  // RGB32 white
+    } else {
+        canvasPicture();
+    }
+    drawnBottom_ = 0;
     updateInView(rect());
 }
 
 void ListCanvas::DrawPairRow(const QImage& atlas, int k, const GlyphWord& word,
                              const QString& text) {
     const int top = RowTop(k);
-    DrawGlyphWord(atlas, word, params_.atlasTopOffset, picture(), 2, top);
-    updateInView(QRect(2, top, CellWidth * store::GlyphWordPlaces, RowHeight));
+    DrawGlyphWord(atlas, word, params_.atlasTopOffset, canvasPicture(), 2, top);
+    const QRect strip(2, top, CellWidth * store::GlyphWordPlaces, RowHeight);
+    drawnOn(strip);
+    updateInView(strip);
     writeText(params_.textColumnX(), top + params_.pairTextOffset, PadNativeText(text));
 }
 
@@ -197,13 +216,14 @@ void ListCanvas::CopyTypedRow(int k, const QImage& box, const QString& text) {
     // pixels come out white, like a cleared row.
     const QRect source = QRect(1, 2, params_.boxWidth, BoxHeight) & LayoutRect(box);
     {
-        QPainter p(&picture());
+        QPainter p(&canvasPicture());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(target, Qt::white);
         const int s = ScaleOf(box);
         p.drawImage(QRectF(QRect(target.topLeft(), source.size())), box,
                     QRectF(QRect(source.topLeft() * s, source.size() * s)));
     }
+    drawnOn(target);
     updateInView(target);
     writeText(params_.textColumnX(), top + params_.typedTextOffset, PadNativeText(text));
 }
@@ -217,13 +237,14 @@ void ListCanvas::DrawRowFrame(int k, const QColor& colour) {
     const int w = CanvasWidth;
     const QRect outline(-1, y1 - 1, w + 2, y2 - y1 + 2);
     {
-        QPainter p(&picture());
+        QPainter p(&canvasPicture());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(QRect(-1, y1 - 1, w + 2, 2), colour);
         p.fillRect(QRect(-1, y2 - 1, w + 2, 2), colour);
         p.fillRect(QRect(-1, y1 - 1, 2, y2 - y1 + 2), colour);
         p.fillRect(QRect(w - 1, y1 - 1, 2, y2 - y1 + 2), colour);
     }
+    drawnOn(outline);
     updateInView(outline);
 }
 
@@ -366,11 +387,16 @@ void ListCanvas::writeText(int x, int y, const QString& text) {
     // Texts whose letters reach far out of their cells are written directly, every time.
     const auto it = Recorded(*text_, text);
     if (!it->has_value()) {
-        updateInView(text_->write(picture(), x, y, text));
+        // Its letters may reach out of the cell, by less than a row.
+        const QRect cell = text_->write(canvasPicture(), x, y, text);
+        drawnOn(cell.adjusted(0, 0, 0, RowHeight));
+        updateInView(cell);
         return;
     }
-    ApplyText(picture(), x, y, **it);
-    updateInView((*it)->cell.translated(x, y));
+    ApplyText(canvasPicture(), x, y, **it);
+    const QRect cell = (*it)->cell.translated(x, y);
+    drawnOn(QRect(cell.left(), cell.top(), cell.width(), cell.height() + TextMargin));
+    updateInView(cell);
 }
 
 // Only the part of the canvas inside the scroll box's view is marked for repainting: the
