@@ -21,6 +21,7 @@
 //                data files, so that two builds can be compared step by step
 //   --shots DIR  keeps a picture (PPM) of the screen after every timed step's first time
 //   --trace NAME prints every damage report and read-back of the steps of that name
+//   --scale N    the program runs on a desktop scaled to N00 % (clicks at N times the places)
 // Prints one line per sample ("sample <action> <ms> <first|later>") and memory lines
 // ("memory <moment> VmRSS <kB> VmHWM <kB>"); bench/latency.sh gathers them.
 //
@@ -399,6 +400,13 @@ double lastReportBefore(Watcher& watcher, size_t before, double answered) {
 
 // ---- The scenario ------------------------------------------------------------------------
 
+// Device pixels to a layout pixel of the program's screens (--scale, for a desktop scaled
+// to 200 %): every screen is ScreenWidth x 573 layout pixels, every click a layout place.
+int Scale = 1;
+int ScreenWidth() {
+    return 792 * Scale;
+}
+
 struct Options {
     std::string binary, scratch, walk, shots, trace;
     int reps = 20;
@@ -428,8 +436,8 @@ public:
         while (nowMs() < until) {
             for (Window w : watcher_.mapped()) {
                 const Rect g = driver_.geometry(w);
-                if (g.w == 792) {
-                    screen_ = {g.x, g.y, 792, 573};
+                if (g.w == ScreenWidth()) {
+                    screen_ = {g.x, g.y, ScreenWidth(), 573 * Scale};
                     mainWindow_ = w;
                 }
             }
@@ -481,7 +489,7 @@ public:
     enum class Target { Screen, Box, ScreenAndBox };
     void timedClick(const std::string& name, int x, int y, bool onPress = false) {
         if (onPress) {
-            driver_.moveTo(screen_.x + x, screen_.y + y);
+            driver_.moveTo(screen_.x + x * Scale, screen_.y + y * Scale);
             settle(40);
             measure(name, Target::Screen, [&] { driver_.button(true); });
             driver_.button(false);
@@ -510,7 +518,7 @@ public:
 
 private:
     void press(int x, int y) {
-        driver_.moveTo(screen_.x + x, screen_.y + y);
+        driver_.moveTo(screen_.x + x * Scale, screen_.y + y * Scale);
         sleepMs(5);
         driver_.button(true);
         settle(40);  // the button's pressed look
@@ -525,7 +533,7 @@ private:
         Window found = 0;
         for (Window w : watcher_.mapped()) {
             const Rect g = driver_.geometry(w);
-            if (g.w > 1 && g.w != 792 && g.h > 1) found = w;
+            if (g.w > 1 && g.w != ScreenWidth() && g.h > 1) found = w;
         }
         return found;
     }
@@ -533,7 +541,7 @@ private:
         if (Window b = box()) return b;
         for (Window w : watcher_.mapped()) {
             const Rect g = driver_.geometry(w);
-            if (g.w == 792 && g.x == screen_.x && g.y == screen_.y) return w;
+            if (g.w == ScreenWidth() && g.x == screen_.x && g.y == screen_.y) return w;
         }
         return mainWindow_;
     }
@@ -755,7 +763,7 @@ void startup(const std::string& binary, const std::string& dir, bool full, Watch
     auto read = [&] {
         if (!window)
             for (Window w : watcher.mapped())
-                if (driver.geometry(w).w == 792) window = w;
+                if (driver.geometry(w).w == ScreenWidth()) window = w;
         Check c{};
         c.screen = window ? driver.hash(driver.geometry(window)) : 0;
         c.lastReport = lastReportBefore(watcher, before, nowMs());
@@ -822,6 +830,8 @@ int main(int argc, char** argv) {
             o.shots = argv[i + 1];
         else if (a == "--trace")
             o.trace = argv[i + 1];
+        else if (a == "--scale")
+            Scale = std::max(1, std::atoi(argv[i + 1]));
         else
             die("unknown option " + a);
     }

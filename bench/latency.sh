@@ -7,22 +7,24 @@
 # 90th percentile and maximum of the later times, in milliseconds. It then compares, step
 # by step, the settled pixels and the three data files between the builds.
 # Figures only; nothing here passes or fails on them.
-# Usage: bench/latency.sh [-r reps] [-t tests] [-k rounds] [-o out dir] <build dir> [<build dir or veldim binary> ...]
+# Usage: bench/latency.sh [-r reps] [-t tests] [-k rounds] [-o out dir] [-s scale] <build dir> [<build dir or veldim binary> ...]
+#   -s 2: on a desktop scaled to 200 % (Xft.dpi 192), as GNOME and Plasma set it
 #   the first build dir holds bench/veldim_latency (configure with -DVELDIM_BENCHMARKS=ON);
 #   every argument is measured (a build dir means its veldim).
 set -euo pipefail
-reps=20 tests=3 rounds=3 out=
-while getopts "r:t:k:o:" opt; do
+reps=20 tests=3 rounds=3 out= scale=1
+while getopts "r:t:k:o:s:" opt; do
   case $opt in
     r) reps=$OPTARG ;;
     t) tests=$OPTARG ;;
     k) rounds=$OPTARG ;;
     o) out=$OPTARG ;;
+    s) scale=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n 9,11p "$0"; exit 2; }
+[ $# -ge 1 ] || { sed -n 9,12p "$0"; exit 2; }
 tool="$(cd "$1" && pwd)/bench/veldim_latency"
 [ -x "$tool" ] || { echo "latency: $tool is not built (-DVELDIM_BENCHMARKS=ON)"; exit 1; }
 bins=()
@@ -37,9 +39,10 @@ trap stop_all EXIT
 
 for k in $(seq 1 "$rounds"); do
   for i in "${!bins[@]}"; do
-    start_xvfb
+    XVFB_SCREEN=$((1280 * scale))x$((1024 * scale))x24 start_xvfb
+    [ "$scale" = 1 ] || echo "Xft.dpi: $((96 * scale))" | xrdb -merge
     scratch=$(mktemp -d)
-    "$tool" "${bins[$i]}" "$scratch" --reps "$reps" --tests "$tests" \
+    "$tool" "${bins[$i]}" "$scratch" --reps "$reps" --tests "$tests" --scale "$scale" \
       --walk "$out/walk-$i-$k.txt" >"$out/samples-$i-$k.txt"
     rm -rf "$scratch"
     kill "$XVFB_PID" 2>/dev/null || true

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "glyphs/atlas.h"
 
+#include "glyphs/picturegen.h"
+
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 
@@ -19,6 +22,36 @@ QRect GlyphCellRect(int code, int topOffset) {
     return QRect(left, top, CellWidth, CellHeight);
 }
 
+int PictureScale() {
+    static const int scale = [] {
+        const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+        return std::max(1, qRound(ratio));
+    }();
+    return scale;
+}
+
+int ScaleOf(const QImage& picture) {
+    return std::max(1, qRound(picture.devicePixelRatio()));
+}
+
+QImage MakeScaledPicture(QSize size, int scale) {
+    QImage picture(size * scale, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setDevicePixelRatio(scale);
+    return picture;
+}
+
+QImage DevicePixels(QImage& picture) {
+    uchar* bits = picture.bits();
+    return QImage(bits, picture.width(), picture.height(), picture.bytesPerLine(),
+                  picture.format());
+}
+
+QRect LayoutRect(const QImage& picture) {
+    const int s = ScaleOf(picture);
+    return QRect(0, 0, picture.width() / s, picture.height() / s);
+}
+
 namespace {
 
 constexpr QRgb White = 0xffffffff;
@@ -28,12 +61,16 @@ constexpr QRgb White = 0xffffffff;
 // of the 25 cells of a row.
 bool PlainPictures(const QImage& atlas, const QImage& target, bool blank) {
     return target.format() == QImage::Format_RGB32 &&
-           (blank || atlas.format() == QImage::Format_RGB32);
+           (blank || (atlas.format() == QImage::Format_RGB32 && ScaleOf(atlas) == ScaleOf(target)));
 }
 
-// Copies `source` of `atlas` to `at` on `target`, clipped to both pictures as a painter
-// clips: a part of the block outside the atlas is not copied, a part outside the target
-// is dropped.
+QRect Scaled(const QRect& r, int s) {
+    return QRect(r.topLeft() * s, r.size() * s);
+}
+
+// Copies `source` of `atlas` to `at` on `target`, in device pixels, clipped to both
+// pictures as a painter clips: a part of the block outside the atlas is not copied, a part
+// outside the target is dropped.
 void CopyLines(const QImage& atlas, const QRect& source, QImage& target, QPoint at) {
     const QPoint offset = at - source.topLeft();  // from atlas to target coordinates
     const QRect dest = (source & atlas.rect()).translated(offset) & target.rect();
@@ -68,21 +105,23 @@ void FillWhite(QImage& target, const QRect& rect) {
 void CopyGlyphCell(const QImage& atlas, int code, int topOffset, QImage& target, int left,
                    int top) {
     const bool blank = code < 0 || code > store::MaxGlyphCode;
+    const QRect dest(left, top, CellWidth, CellHeight);
     if (PlainPictures(atlas, target, blank)) {
+        const int s = ScaleOf(target);
         if (blank)
-            FillWhite(target, QRect(left, top, CellWidth, CellHeight));
+            FillWhite(target, Scaled(dest, s));
         else
-            CopyLines(atlas, GlyphCellRect(code, topOffset), target, QPoint(left, top));
+            CopyLines(atlas, Scaled(GlyphCellRect(code, topOffset), s), target, dest.topLeft() * s);
         return;
     }
     QPainter p(&target);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QRect dest(left, top, CellWidth, CellHeight);
     if (blank) {
         p.fillRect(dest, Qt::white);
         return;
     }
-    p.drawImage(dest.topLeft(), atlas, GlyphCellRect(code, topOffset));
+    p.drawImage(QRectF(dest), atlas,
+                QRectF(Scaled(GlyphCellRect(code, topOffset), ScaleOf(atlas))));
 }
 
 void DrawGlyphWord(const QImage& atlas, const GlyphWord& word, int topOffset, QImage& target,
@@ -103,17 +142,26 @@ QImage LoadResourcePicture(const QString& path) {
 }
 }  // namespace
 
+// Above 100 % each picture is drawn once at the screen's resolution and kept.
 QImage LoadGlyphAtlas() {
-    return LoadResourcePicture(QStringLiteral(":/veldim/atlas.png"));
+    if (PictureScale() == 1) return LoadResourcePicture(QStringLiteral(":/veldim/atlas.png"));
+    static const QImage drawn = DrawAtlasPicture(PictureScale());
+    return drawn;
 }
 
 QImage LoadKeyboardPicture() {
-    return LoadResourcePicture(QStringLiteral(":/veldim/keyboard.png"));
+    if (PictureScale() == 1) return LoadResourcePicture(QStringLiteral(":/veldim/keyboard.png"));
+    static const QImage drawn = DrawKeyboardPicture(LoadGlyphAtlas(), PictureScale());
+    return drawn;
 }
 
 QImage LoadArrowPicture(bool up) {
-    return LoadResourcePicture(up ? QStringLiteral(":/veldim/arrow_up.png")
-                                  : QStringLiteral(":/veldim/arrow_down.png"));
+    if (PictureScale() == 1)
+        return LoadResourcePicture(up ? QStringLiteral(":/veldim/arrow_up.png")
+                                      : QStringLiteral(":/veldim/arrow_down.png"));
+    static const QImage drawnUp = DrawArrowPicture(true, PictureScale());
+    static const QImage drawnDown = DrawArrowPicture(false, PictureScale());
+    return up ? drawnUp : drawnDown;
 }
 
 }  // namespace glyphs

@@ -47,11 +47,10 @@ KeyAction InputBoxKeyDown(int16_t focusMode, const VirtualKey& key, const KeyGly
 }
 
 GlyphBox::GlyphBox(QWidget* parent, const char* name, QRect geometry)
-    : QWidget(parent), image_(geometry.size(), QImage::Format_RGB32) {
+    : QWidget(parent), image_(MakeScaledPicture(geometry.size(), PictureScale())) {
     setObjectName(QLatin1String(name));
     setGeometry(geometry);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    image_.fill(Qt::white);
 }
 
 void GlyphBox::ClearGlyphBox() {
@@ -75,11 +74,18 @@ void GlyphBox::BlankWithSpaces(int y) {
 }
 
 void GlyphBox::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
+    DrawPictureOn(this, e->rect(), image_);
+}
+
+void DrawPictureOn(QWidget* widget, const QRect& rect, const QImage& picture) {
+    QPainter p(widget);
     // White only where the widget is larger than its picture: the picture covers the rest.
-    const QRect inImage = e->rect() & image_.rect();
-    if (inImage != e->rect()) p.fillRect(e->rect(), Qt::white);
-    if (!inImage.isEmpty()) p.drawImage(inImage.topLeft(), image_, inImage);
+    const QRect inImage = rect & LayoutRect(picture);
+    if (inImage != rect) p.fillRect(rect, Qt::white);
+    const int s = ScaleOf(picture);
+    if (!inImage.isEmpty())
+        p.drawImage(QRectF(inImage), picture,
+                    QRectF(QRect(inImage.topLeft() * s, inImage.size() * s)));
 }
 
 void GlyphBox::mousePressEvent(QMouseEvent* e) {
@@ -103,17 +109,48 @@ QRect WritePictureText(QImage& picture, int x, int y, const QString& text) {
     return PictureText().write(picture, x, y, text);
 }
 
+namespace {
+constexpr int PictureTextPixels = 19;
+}
+
 PictureText::PictureText()
-    : font_(pictureFont(QStringLiteral("Courier New"), 19)), metrics_(font_) {}
+    : font_(pictureFont(QStringLiteral("Courier New"), PictureTextPixels)), metrics_(font_) {}
+
+const QFont& PictureText::scaledFont(int scale) const {
+    if (scale != fontScale_) {
+        // The font at the screen's resolution, its letters spread to exactly `scale` times
+        // the 100 % advance, so that a text covers the same layout pixels at every scale.
+        QFont f = pictureFont(QStringLiteral("Courier New"), PictureTextPixels * scale);
+        const QFontMetrics m(f);
+        const QLatin1Char em('M');
+        f.setLetterSpacing(QFont::AbsoluteSpacing,
+                           scale * metrics_.horizontalAdvance(em) - m.horizontalAdvance(em));
+        scaledFont_ = f;
+        fontScale_ = scale;
+    }
+    return scaledFont_;
+}
 
 QRect PictureText::write(QImage& picture, int x, int y, const QString& text) const {
     const QRect cell(x, y, metrics_.horizontalAdvance(text), metrics_.height());
-    QPainter p(&picture);
+    const int s = ScaleOf(picture);
+    if (s == 1) {
+        QPainter p(&picture);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(cell, Qt::white);
+        p.setFont(font_);
+        p.setPen(Qt::black);
+        p.drawText(x, y + metrics_.ascent(), text);
+        return cell;
+    }
+    // Above 100 % the letters are laid out on the device pixels, on the 100 % baseline.
+    QImage device = DevicePixels(picture);
+    QPainter p(&device);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(cell, Qt::white);
-    p.setFont(font_);
+    p.fillRect(QRect(cell.topLeft() * s, cell.size() * s), Qt::white);
+    p.setFont(scaledFont(s));
     p.setPen(Qt::black);
-    p.drawText(x, y + metrics_.ascent(), text);
+    p.drawText(x * s, (y + metrics_.ascent()) * s, text);
     return cell;
 }
 

@@ -66,8 +66,8 @@ class GlyphBox;
 KeyAction InputBoxKeyDown(int16_t focusMode, const VirtualKey& key, const KeyGlyphMap& map,
                           TypingState& state, GlyphBox& box, const QImage& atlas);
 
-// The picture imgCBOX: width x 27 pixels, white at first (Format_RGB32). It shows what it
-// holds at its top left; a left click on it emits clicked().
+// The picture imgCBOX: width x 27 pixels at PictureScale, white at first (Format_RGB32). It shows
+// what it holds at its top left; a left click on it emits clicked().
 class GlyphBox : public QWidget {
     Q_OBJECT
 public:
@@ -102,12 +102,17 @@ private:
     bool pressed_ = false;
 };
 
+// Paints the part `rect` (layout pixels) of `widget` from `picture` at its top left, device
+// pixel for device pixel at the picture's scale; white where the widget is larger.
+void DrawPictureOn(QWidget* widget, const QRect& rect, const QImage& picture);
+
 // The text of 25 spaces (the native field's "untouched" text and the blanking text).
 QString TwentyFiveSpaces();
 
 // Writes `text` on `picture` in Courier New 14 pt (19 pixels), black, on an opaque white
 // background, with the top left of its text cell at (x, y), as the screens write on their
-// pictures. Returns the rectangle painted (before clipping to the picture).
+// pictures. Returns the rectangle painted (before clipping to the picture). Places are
+// layout pixels; on a picture of a higher scale the letters are drawn at its resolution.
 QRect WritePictureText(QImage& picture, int x, int y, const QString& text);
 
 // The same with the font set up once: finding the font and its metrics costs more than
@@ -118,8 +123,12 @@ public:
     QRect write(QImage& picture, int x, int y, const QString& text) const;
 
 private:
-    QFont font_;
+    const QFont& scaledFont(int scale) const;
+
+    QFont font_;  // at 100 %
     QFontMetrics metrics_;
+    mutable QFont scaledFont_;
+    mutable int fontScale_ = 1;
 };
 
 }  // namespace glyphs

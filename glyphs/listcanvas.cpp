@@ -114,30 +114,37 @@ ListCanvas::~ListCanvas() = default;
 
 namespace {
 
-constexpr qsizetype PictureLine = qsizetype(CanvasWidth) * 4;
-constexpr size_t PictureBytes = size_t(PictureLine) * CanvasHeight;
+// The picture's device pixels: CanvasWidth x CanvasHeight layout pixels at PictureScale.
+qsizetype PictureLine() {
+    return qsizetype(CanvasWidth) * PictureScale() * 4;
+}
+size_t PictureBytes() {
+    return size_t(PictureLine()) * CanvasHeight * PictureScale();
+}
 
 #ifdef Q_OS_UNIX
 void unmapPicture(void* pixels) {
-    munmap(pixels, PictureBytes);
+    munmap(pixels, PictureBytes());
 }
 #endif
 
-// A white canvas picture. Its 8 MB are mapped from the system for it alone, so that giving
-// the picture back returns them at once; the heap would keep them after the first few.
+// A white canvas picture. Its 8 MB (at 100 %) are mapped from the system for it alone, so
+// that giving the picture back returns them at once; the heap would keep them after the
+// first few.
 QImage MakeWhitePicture() {
+    const int s = PictureScale();
 #ifdef Q_OS_UNIX
     void* pixels =
-        mmap(nullptr, PictureBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, PictureBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pixels != MAP_FAILED) {
-        std::memset(pixels, 0xFF, PictureBytes);  // every RGB32 pixel 0xFFFFFFFF: white
-        return QImage(static_cast<uchar*>(pixels), CanvasWidth, CanvasHeight, PictureLine,
-                      QImage::Format_RGB32, unmapPicture, pixels);
+        std::memset(pixels, 0xFF, PictureBytes());  // every RGB32 pixel 0xFFFFFFFF: white
+        QImage picture(static_cast<uchar*>(pixels), CanvasWidth * s, CanvasHeight * s,
+                       PictureLine(), QImage::Format_RGB32, unmapPicture, pixels);
+        picture.setDevicePixelRatio(s);
+        return picture;
     }
 #endif
-    QImage picture(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    return picture;
+    return MakeScaledPicture(QSize(CanvasWidth, CanvasHeight), s);
 }
 
 QImage& Spare() {
@@ -148,9 +155,21 @@ QImage& Spare() {
 }  // namespace
 
 QImage& ListCanvas::picture() {
-    if (picture_.isNull())
+    // What the caller draws is not known: all of it counts as drawn on.
+    drawnBottom_ = CanvasHeight;
+    return canvasPicture();
+}
+
+QImage& ListCanvas::canvasPicture() {
+    if (picture_.isNull()) {
         picture_ = Spare().isNull() ? MakeWhitePicture() : std::exchange(Spare(), QImage());
+        drawnBottom_ = 0;
+    }
     return picture_;
+}
+
+void ListCanvas::drawnOn(const QRect& r) {
+    drawnBottom_ = std::max(drawnBottom_, std::min(r.bottom() + 1, CanvasHeight));
 }
 
 void ListCanvas::PrepareSparePicture() {
@@ -167,19 +186,26 @@ bool ListCanvas::hasSparePicture() {
 
 void ListCanvas::ClearListCanvas() {
     // A picture given back while the screen was hidden is made anew, already white: the
-    // 757 x 2727 pixels need not be painted white twice.
-    if (hasPicture())
-        picture_.fill(Qt::white);
-    else
-        picture();
+    // 757 x 2727 pixels need not be painted white twice. Below the lowest line drawn on
+    // since it was last white it is white already (at 200 % the picture is 33 MB).
+    if (hasPicture() && drawnBottom_ > 0) {
+        const int lines = drawnBottom_ * ScaleOf(picture_);
+        uchar* bits = picture_.bits();
+        std::memset(bits, 0xFF, size_t(picture_.bytesPerLine()) * size_t(lines));  // RGB32 white
+    } else {
+        canvasPicture();
+    }
+    drawnBottom_ = 0;
     updateInView(rect());
 }
 
 void ListCanvas::DrawPairRow(const QImage& atlas, int k, const GlyphWord& word,
                              const QString& text) {
     const int top = RowTop(k);
-    DrawGlyphWord(atlas, word, params_.atlasTopOffset, picture(), 2, top);
-    updateInView(QRect(2, top, CellWidth * store::GlyphWordPlaces, RowHeight));
+    DrawGlyphWord(atlas, word, params_.atlasTopOffset, canvasPicture(), 2, top);
+    const QRect strip(2, top, CellWidth * store::GlyphWordPlaces, RowHeight);
+    drawnOn(strip);
+    updateInView(strip);
     writeText(params_.textColumnX(), top + params_.pairTextOffset, PadNativeText(text));
 }
 
@@ -188,13 +214,16 @@ void ListCanvas::CopyTypedRow(int k, const QImage& box, const QString& text) {
     const QRect target(1, top, params_.boxWidth, BoxHeight);
     // The strip reaches one column right of and two lines below the box picture; those
     // pixels come out white, like a cleared row.
-    const QRect source = QRect(1, 2, params_.boxWidth, BoxHeight) & box.rect();
+    const QRect source = QRect(1, 2, params_.boxWidth, BoxHeight) & LayoutRect(box);
     {
-        QPainter p(&picture());
+        QPainter p(&canvasPicture());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(target, Qt::white);
-        p.drawImage(target.topLeft(), box, source);
+        const int s = ScaleOf(box);
+        p.drawImage(QRectF(QRect(target.topLeft(), source.size())), box,
+                    QRectF(QRect(source.topLeft() * s, source.size() * s)));
     }
+    drawnOn(target);
     updateInView(target);
     writeText(params_.textColumnX(), top + params_.typedTextOffset, PadNativeText(text));
 }
@@ -208,13 +237,14 @@ void ListCanvas::DrawRowFrame(int k, const QColor& colour) {
     const int w = CanvasWidth;
     const QRect outline(-1, y1 - 1, w + 2, y2 - y1 + 2);
     {
-        QPainter p(&picture());
+        QPainter p(&canvasPicture());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(QRect(-1, y1 - 1, w + 2, 2), colour);
         p.fillRect(QRect(-1, y2 - 1, w + 2, 2), colour);
         p.fillRect(QRect(-1, y1 - 1, 2, y2 - y1 + 2), colour);
         p.fillRect(QRect(w - 1, y1 - 1, 2, y2 - y1 + 2), colour);
     }
+    drawnOn(outline);
     updateInView(outline);
 }
 
@@ -245,18 +275,20 @@ constexpr int MaxRecordedTexts = 256;
 // Writes `text` into a white scratch picture and reads back what it drew; nothing when
 // the letters reach the edge of the room around the cell (they might reach further).
 std::optional<TextPixels> RecordText(const PictureText& writer, const QString& text) {
+    // Recorded in device pixels, at the scale of every canvas picture.
+    const int s = PictureScale();
     static QImage scratch;
-    if (scratch.isNull()) {
-        scratch = QImage(640, 64, QImage::Format_RGB32);
-        scratch.fill(Qt::white);
-    }
+    if (scratch.isNull()) scratch = MakeScaledPicture(QSize(640, 64), s);
     TextPixels t;
     t.cell =
         writer.write(scratch, TextMargin, TextMargin, text).translated(-TextMargin, -TextMargin);
     const QRect room = t.cell.adjusted(-TextMargin, -TextMargin, TextMargin, TextMargin)
                            .translated(TextMargin, TextMargin);
-    const bool fits = scratch.rect().contains(room);
-    const QRect scanned = room & scratch.rect();
+    const QRect deviceRoom(room.topLeft() * s, room.size() * s);
+    const QRect device(0, 0, scratch.width(), scratch.height());
+    const bool fits = device.contains(deviceRoom);
+    const QRect scanned = deviceRoom & device;
+    const int margin = TextMargin * s;
     const QRgb white = 0xFFFFFFFFu;
     bool atEdge = false;
     // White stretches are passed over eight pixels at a time, white lines at once.
@@ -274,11 +306,12 @@ std::optional<TextPixels> RecordText(const PictureText& writer, const QString& t
                 continue;
             }
             if (line[x] == white) continue;
-            if (y == room.top() || y == room.bottom() || x == room.left() || x == room.right())
+            if (y == deviceRoom.top() || y == deviceRoom.bottom() || x == deviceRoom.left() ||
+                x == deviceRoom.right())
                 atEdge = true;
             int end = x;
             while (end + 1 <= scanned.right() && line[end + 1] == line[x]) ++end;
-            t.runs.push_back({y - TextMargin, x - TextMargin, end - x + 1, line[x]});
+            t.runs.push_back({y - margin, x - margin, end - x + 1, line[x]});
             std::fill(line + x, line + end + 1, white);
             x = end;
         }
@@ -290,14 +323,19 @@ std::optional<TextPixels> RecordText(const PictureText& writer, const QString& t
     return t;
 }
 
-// The cell painted white and the letters set, clipped to the picture, as the writer does.
+// The cell painted white and the letters set, clipped to the picture, as the writer does
+// (x, y in layout pixels; the runs in device pixels).
 void ApplyText(QImage& picture, int x, int y, const TextPixels& t) {
-    const QRect bounds = picture.rect();
-    const QRect cell = t.cell.translated(x, y) & bounds;
+    const int s = ScaleOf(picture);
+    const QRect bounds(0, 0, picture.width(), picture.height());
+    const QRect layoutCell = t.cell.translated(x, y);
+    const QRect cell = QRect(layoutCell.topLeft() * s, layoutCell.size() * s) & bounds;
     for (int row = cell.top(); row <= cell.bottom(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
         std::fill(line + cell.left(), line + cell.right() + 1, 0xFFFFFFFFu);
     }
+    x *= s;
+    y *= s;
     for (const TextPixels::Run& r : t.runs) {
         const int row = y + r.y;
         if (row < bounds.top() || row > bounds.bottom()) continue;
@@ -349,11 +387,16 @@ void ListCanvas::writeText(int x, int y, const QString& text) {
     // Texts whose letters reach far out of their cells are written directly, every time.
     const auto it = Recorded(*text_, text);
     if (!it->has_value()) {
-        updateInView(text_->write(picture(), x, y, text));
+        // Its letters may reach out of the cell, by less than a row.
+        const QRect cell = text_->write(canvasPicture(), x, y, text);
+        drawnOn(cell.adjusted(0, 0, 0, RowHeight));
+        updateInView(cell);
         return;
     }
-    ApplyText(picture(), x, y, **it);
-    updateInView((*it)->cell.translated(x, y));
+    ApplyText(canvasPicture(), x, y, **it);
+    const QRect cell = (*it)->cell.translated(x, y);
+    drawnOn(QRect(cell.left(), cell.top(), cell.width(), cell.height() + TextMargin));
+    updateInView(cell);
 }
 
 // Only the part of the canvas inside the scroll box's view is marked for repainting: the
@@ -410,10 +453,15 @@ void ListCanvas::paintEvent(QPaintEvent* e) {
     wholeViewMarked_ = QRect();
     QPainter p(this);
     for (const QRect& r : e->region()) {
-        if (picture_.isNull())
+        if (picture_.isNull()) {
             p.fillRect(r, Qt::white);  // not drawn on yet: white, without making the picture
-        else
+            continue;
+        }
+        const int s = ScaleOf(picture_);
+        if (s == 1)
             p.drawImage(r.topLeft(), picture_, r);
+        else
+            p.drawImage(QRectF(r), picture_, QRectF(QRect(r.topLeft() * s, r.size() * s)));
     }
 }
 

@@ -88,7 +88,8 @@ public:
     const ListCanvasParams& params() const { return params_; }
     ListScrollBox* scrollBox() const { return box_; }
     bool hasPicture() const { return !picture_.isNull(); }
-    QImage& picture();  // makes the picture on first use
+    QImage& picture();  // makes the picture on first use; all of it counts as drawn on
+    const QImage& picture() const { return picture_; }  // null until first drawn on
     // Gives the picture's memory back to the system while the screen is hidden. Every
     // screen clears its canvas before it draws again when it is shown, so nothing of it
     // could be seen again; the next use makes a white picture.
@@ -150,6 +151,10 @@ protected:
 private:
     void writeText(int x, int y, const QString& text);
     void updateInView(const QRect& r);
+    QImage& canvasPicture();       // picture() for the canvas's own drawing
+    void drawnOn(const QRect& r);  // lowers drawnBottom_ to below r
+
+    int drawnBottom_ = 0;  // layout lines from here down are white
 
     ListScrollBox* box_;
     ListCanvasParams params_;

@@ -7,6 +7,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cstring>
 
 namespace glyphs {
 namespace {
@@ -66,67 +69,95 @@ const Shape Diamond{qRgb(0x00, 0x00, 0x00),
                         "....#....",  // 17
                     }};
 
-void drawShape(QImage& img, const Shape& s, int cellLeft, int cellTop) {
-    for (int r = 0; r < int(s.rows.size()); ++r)
-        for (int c = 0; s.rows[r][c]; ++c)
-            if (s.rows[r][c] == '#')
-                img.setPixel(cellLeft + s.left + c, cellTop + s.top + r, s.colour);
+// Draws in device pixels on a picture of `scale` device pixels to a layout pixel, given
+// places in layout pixels: a layout pixel is a square of scale x scale.
+struct Pen {
+    QImage& img;  // the device pixels
+    int scale;
+    void set(int x, int y, QRgb c) const { fill(x, y, x, y, c); }
+    void fill(int x0, int y0, int x1, int y1, QRgb c) const {
+        for (int y = y0 * scale; y < (y1 + 1) * scale; ++y)
+            for (int x = x0 * scale; x < (x1 + 1) * scale; ++x) img.setPixel(x, y, c);
+    }
+    void hline(int x0, int x1, int y, QRgb c) const { fill(x0, y, x1, y, c); }
+    void vline(int x, int y0, int y1, QRgb c) const { fill(x, y0, x, y1, c); }
+};
+
+int shapeWidth(const Shape& s) {
+    return int(std::strlen(s.rows[0]));
+}
+
+// At 100 % the suit is its pixel shape. At a higher scale it is the suit of the bundled
+// sans-serif font filled into the same box, so its curves are drawn at the screen's
+// resolution rather than as enlarged pixels.
+void drawShape(const Pen& pen, QPainter& p, const Shape& s, QChar suit, int cellLeft, int cellTop) {
+    if (pen.scale == 1) {
+        for (int r = 0; r < int(s.rows.size()); ++r)
+            for (int c = 0; s.rows[r][c]; ++c)
+                if (s.rows[r][c] == '#')
+                    pen.set(cellLeft + s.left + c, cellTop + s.top + r, s.colour);
+        return;
+    }
+    QPainterPath path;
+    path.addText(0, 0, pictureFont(QStringLiteral("Verdana"), 100), QString(suit));
+    const QRectF from = path.boundingRect();
+    const int k = pen.scale;
+    const QRectF to((cellLeft + s.left) * k, (cellTop + s.top) * k, shapeWidth(s) * k,
+                    int(s.rows.size()) * k);
+    const QTransform fit =
+        QTransform::fromTranslate(-from.left(), -from.top()) *
+        QTransform::fromScale(to.width() / from.width(), to.height() / from.height()) *
+        QTransform::fromTranslate(to.left(), to.top());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setClipRect(to);
+    p.fillPath(fit.map(path), QColor::fromRgb(s.colour));
+    p.restore();
 }
 
 // Lower-case letters sit on cell row 19 (the last row of their body); the text origin is
 // the baseline, one row below the ink.
 constexpr int BaselineBelowCellTop = 20;
 
-QFont glyphFont() {
-    return pictureFont(QStringLiteral("Courier New"), 24);
+QFont glyphFont(int scale) {
+    return pictureFont(QStringLiteral("Courier New"), 24 * scale);
 }
 
-void drawAtlasCell(QImage& img, QPainter& p, QChar ch, int cellLeft, int cellTop) {
-    switch (ch.unicode()) {
-        case 0x2663:
-            drawShape(img, Club, cellLeft, cellTop);
-            return;
-        case 0x2660:
-            drawShape(img, Spade, cellLeft, cellTop);
-            return;
-        case 0x2665:
-            drawShape(img, Heart, cellLeft, cellTop);
-            return;
-        case 0x2666:
-            drawShape(img, Diamond, cellLeft, cellTop);
-            return;
-        case 0x00B7:
-            return;
-        default:
-            p.drawText(cellLeft, cellTop + BaselineBelowCellTop, QString(ch));
+const QChar ClubSuit(0x2663), SpadeSuit(0x2660), HeartSuit(0x2665), DiamondSuit(0x2666);
+
+void drawAtlasCell(const Pen& pen, QPainter& p, QChar ch, int cellLeft, int cellTop) {
+    if (ch == ClubSuit)
+        drawShape(pen, p, Club, ch, cellLeft, cellTop);
+    else if (ch == SpadeSuit)
+        drawShape(pen, p, Spade, ch, cellLeft, cellTop);
+    else if (ch == HeartSuit)
+        drawShape(pen, p, Heart, ch, cellLeft, cellTop);
+    else if (ch == DiamondSuit)
+        drawShape(pen, p, Diamond, ch, cellLeft, cellTop);
+    else if (ch != QChar(0x00B7)) {
+        // Clipped to the cell: the larger font's щ reaches a little beyond its advance.
+        const int k = pen.scale;
+        p.setClipRect(QRect(cellLeft * k, cellTop * k, CellWidth * k, CellHeight * k));
+        p.drawText(cellLeft * k, (cellTop + BaselineBelowCellTop) * k, QString(ch));
+        p.setClipping(false);
     }
 }
 
 constexpr QRgb Black = qRgb(0, 0, 0);
 
-void hline(QImage& img, int x0, int x1, int y, QRgb c) {
-    for (int x = x0; x <= x1; ++x) img.setPixel(x, y, c);
-}
-void vline(QImage& img, int x, int y0, int y1, QRgb c) {
-    for (int y = y0; y <= y1; ++y) img.setPixel(x, y, c);
-}
-void fill(QImage& img, int x0, int y0, int x1, int y1, QRgb c) {
-    for (int y = y0; y <= y1; ++y) hline(img, x0, x1, y, c);
-}
-
 // A key: black outline around a face of 26 x 30 pixels, corners cut by one pixel.
 constexpr int KeyWidth = 28, KeyHeight = 32, KeyPitch = 30;
 
-void drawKeyOutline(QImage& img, int x, int y, QRgb face) {
-    fill(img, x + 1, y + 1, x + KeyWidth - 2, y + KeyHeight - 2, face);
-    hline(img, x + 2, x + KeyWidth - 3, y, Black);
-    hline(img, x + 2, x + KeyWidth - 3, y + KeyHeight - 1, Black);
-    vline(img, x, y + 2, y + KeyHeight - 3, Black);
-    vline(img, x + KeyWidth - 1, y + 2, y + KeyHeight - 3, Black);
-    img.setPixel(x + 1, y + 1, Black);
-    img.setPixel(x + KeyWidth - 2, y + 1, Black);
-    img.setPixel(x + 1, y + KeyHeight - 2, Black);
-    img.setPixel(x + KeyWidth - 2, y + KeyHeight - 2, Black);
+void drawKeyOutline(const Pen& pen, int x, int y, QRgb face) {
+    pen.fill(x + 1, y + 1, x + KeyWidth - 2, y + KeyHeight - 2, face);
+    pen.hline(x + 2, x + KeyWidth - 3, y, Black);
+    pen.hline(x + 2, x + KeyWidth - 3, y + KeyHeight - 1, Black);
+    pen.vline(x, y + 2, y + KeyHeight - 3, Black);
+    pen.vline(x + KeyWidth - 1, y + 2, y + KeyHeight - 3, Black);
+    pen.set(x + 1, y + 1, Black);
+    pen.set(x + KeyWidth - 2, y + 1, Black);
+    pen.set(x + 1, y + KeyHeight - 2, Black);
+    pen.set(x + KeyWidth - 2, y + KeyHeight - 2, Black);
 }
 
 struct Key {
@@ -200,92 +231,115 @@ const KeyRow KeyRows[4] = {
       NoLetter}},
 };
 
-// The Latin labels of a key: ink right-aligned on column `right`, bottom on row `bottom`.
+// The Latin labels of a key: ink right-aligned on column `right`, bottom on row `bottom`
+// (in device pixels: the last ones of those layout pixels).
 constexpr int LabelRight = 25, LabelBottom = 28, LabelAboveBottom = 17;
 
-void drawLabel(QPainter& p, const QFontMetrics& fm, const QString& text, int right, int bottom) {
+void drawLabel(QPainter& p, const QFontMetrics& fm, const QString& text, int right, int bottom,
+               int scale) {
     const QRect ink = fm.tightBoundingRect(text);
-    p.drawText(right - ink.right(), bottom - ink.bottom(), text);
+    const int r = (right + 1) * scale - 1, b = (bottom + 1) * scale - 1;
+    p.drawText(r - ink.right(), b - ink.bottom(), text);
 }
 
 }  // namespace
 
-QImage DrawAtlasPicture() {
+QImage DrawAtlasPicture(int scale) {
     loadBundledFonts();
-    QImage img(AtlasWidth, AtlasHeight, QImage::Format_RGB32);
+    QImage img(AtlasWidth * scale, AtlasHeight * scale, QImage::Format_RGB32);
     img.fill(Qt::white);
+    const Pen pen{img, scale};
 
     // Decoration below the grid, outside every cell in use.
     const QRgb margin = qRgb(0xBF, 0xBF, 0xBF);
-    fill(img, 0, 0, AtlasWidth - 1, 1, margin);
-    fill(img, 0, 0, 1, AtlasHeight - 1, margin);
-    fill(img, 0, AtlasHeight - 3, 201, AtlasHeight - 1, margin);
-    hline(img, 3, 362, 158, Black);
-    hline(img, 377, 482, 158, Black);
+    pen.fill(0, 0, AtlasWidth - 1, 1, margin);
+    pen.fill(0, 0, 1, AtlasHeight - 1, margin);
+    pen.fill(0, AtlasHeight - 3, 201, AtlasHeight - 1, margin);
+    pen.hline(3, 362, 158, Black);
+    pen.hline(377, 482, 158, Black);
 
-    QPainter p(&img);
-    p.setPen(Qt::black);
-    QFont caption = pictureFont(QStringLiteral("Courier New"), 12);
-    caption.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    p.setFont(caption);
-    p.drawText(8, 169, QStringLiteral("font 18 courier new"));
+    {
+        QPainter p(&img);
+        p.setPen(Qt::black);
+        QFont caption = pictureFont(QStringLiteral("Courier New"), 12 * scale);
+        caption.setLetterSpacing(QFont::AbsoluteSpacing, 2 * scale);
+        p.setFont(caption);
+        p.drawText(8 * scale, 169 * scale, QStringLiteral("font 18 courier new"));
 
-    p.setFont(glyphFont());
-    for (int r = 0; r < 5; ++r) {
-        const QString row = QString::fromUtf8(AtlasCells[r]);
-        Q_ASSERT(row.size() == CellsPerRow);
-        for (int c = 0; c < CellsPerRow; ++c) {
-            const QRect cell = GlyphCellRect(r * CellsPerRow + c, TopOffsetEditorTest);
-            drawAtlasCell(img, p, row[c], cell.left(), cell.top());
+        p.setFont(glyphFont(scale));
+        for (int r = 0; r < 5; ++r) {
+            const QString row = QString::fromUtf8(AtlasCells[r]);
+            Q_ASSERT(row.size() == CellsPerRow);
+            for (int c = 0; c < CellsPerRow; ++c) {
+                const QRect cell = GlyphCellRect(r * CellsPerRow + c, TopOffsetEditorTest);
+                drawAtlasCell(pen, p, row[c], cell.left(), cell.top());
+            }
         }
     }
+    img.setDevicePixelRatio(scale);
     return img;
 }
 
-QImage DrawKeyboardPicture(const QImage& atlas) {
+QImage DrawKeyboardPicture(const QImage& atlas, int scale) {
     loadBundledFonts();
-    QImage img(416, 180, QImage::Format_RGB32);
-    img.fill(qRgb(0xC0, 0xC0, 0xC0));
-    hline(img, 0, img.width() - 1, 0, Black);
-    hline(img, 0, img.width() - 1, img.height() - 1, Black);
-    vline(img, 0, 0, img.height() - 1, Black);
-    vline(img, img.width() - 1, 0, img.height() - 1, Black);
+    QImage img = MakeScaledPicture(QSize(416, 180), scale);
+    QImage device = DevicePixels(img);
+    const Pen pen{device, scale};
+    pen.fill(0, 0, 415, 179, qRgb(0xC0, 0xC0, 0xC0));
+    pen.hline(0, 415, 0, Black);
+    pen.hline(0, 415, 179, Black);
+    pen.vline(0, 0, 179, Black);
+    pen.vline(415, 0, 179, Black);
 
-    const QFont labelFont = pictureFont(QStringLiteral("Verdana"), 9);
+    const QFont labelFont = pictureFont(QStringLiteral("Verdana"), 9 * scale);
     const QFontMetrics fm(labelFont);
     for (const KeyRow& row : KeyRows) {
         for (int i = 0; i < int(row.keys.size()); ++i) {
             const Key& key = row.keys[i];
             const int x = row.left + KeyPitch * i, y = row.top;
             if (key.glyph < 0) {
-                drawKeyOutline(img, x, y, qRgb(0xDA, 0xDA, 0xDA));
-                drawShape(img, Club, x + 7, y + 9 - Club.top);
+                drawKeyOutline(pen, x, y, qRgb(0xDA, 0xDA, 0xDA));
+                QPainter p(&device);
+                drawShape(pen, p, Club, ClubSuit, x + 7, y + 9 - Club.top);
                 continue;
             }
-            drawKeyOutline(img, x, y, qRgb(0xFF, 0xFF, 0xFF));
+            drawKeyOutline(pen, x, y, qRgb(0xFF, 0xFF, 0xFF));
             CopyGlyphCell(atlas, key.glyph, TopOffsetEditorTest, img, x + 2, y + 1);
-            QPainter p(&img);
+            QPainter p(&device);
             p.setFont(labelFont);
             p.setPen(QColor(0x80, 0x80, 0x80));
             const QString label = QLatin1String(key.label), above = QLatin1String(key.above);
-            drawLabel(p, fm, label, x + LabelRight, y + LabelBottom);
-            if (!above.isEmpty()) drawLabel(p, fm, above, x + LabelRight, y + LabelAboveBottom);
+            drawLabel(p, fm, label, x + LabelRight, y + LabelBottom, scale);
+            if (!above.isEmpty())
+                drawLabel(p, fm, above, x + LabelRight, y + LabelAboveBottom, scale);
         }
     }
     return img;
 }
 
-QImage DrawArrowPicture(bool up) {
-    QImage img(15, 28, QImage::Format_RGB32);
-    img.fill(qRgb(0xC4, 0xC4, 0xFF));
-    hline(img, 0, 14, 0, Black);
-    hline(img, 0, 14, 27, Black);
-    vline(img, 0, 0, 27, Black);
-    vline(img, 14, 0, 27, Black);
+QImage DrawArrowPicture(bool up, int scale) {
+    QImage img(15 * scale, 28 * scale, QImage::Format_RGB32);
+    const Pen pen{img, scale};
+    pen.fill(0, 0, 14, 27, qRgb(0xC4, 0xC4, 0xFF));
+    pen.hline(0, 14, 0, Black);
+    pen.hline(0, 14, 27, Black);
+    pen.vline(0, 0, 27, Black);
+    pen.vline(14, 0, 27, Black);
     // Head of 6 rows from a point to 11 pixels, then a shaft 3 pixels wide.
-    for (int i = 0; i < 6; ++i) hline(img, 7 - i, 7 + i, 5 + i, Black);
-    fill(img, 6, 11, 8, 22, Black);
-    return up ? img : img.mirrored(false, true);
+    if (scale == 1) {
+        for (int i = 0; i < 6; ++i) pen.hline(7 - i, 7 + i, 5 + i, Black);
+    } else {  // the same triangle with its slopes drawn at the screen's resolution
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.scale(scale, scale);
+        p.drawPolygon(QPolygonF({QPointF(7.5, 5), QPointF(13, 11), QPointF(2, 11)}));
+    }
+    pen.fill(6, 11, 8, 22, Black);
+    QImage out = up ? img : img.mirrored(false, true);
+    out.setDevicePixelRatio(scale);
+    return out;
 }
 
 std::vector<GeneratedPicture> DrawAllPictures() {

@@ -11,13 +11,16 @@
 
 namespace glyphs {
 
+// Each picture is drawn at `scale` device pixels to a layout pixel (its devicePixelRatio):
+// at 1 the files in resources/; above, the same layout with letters and curves drawn at
+// that resolution.
 // 483 x 176: the 165 cells of the atlas, white background, and the caption below the grid.
-QImage DrawAtlasPicture();
+QImage DrawAtlasPicture(int scale = 1);
 // 416 x 180: the 48 keys of the Swedish keyboard with the letter each one types; the
-// letters are copied from `atlas`.
-QImage DrawKeyboardPicture(const QImage& atlas);
+// letters are copied from `atlas` (of the same scale).
+QImage DrawKeyboardPicture(const QImage& atlas, int scale = 1);
 // 15 x 28: a black arrow up or down in a black frame on light blue.
-QImage DrawArrowPicture(bool up);
+QImage DrawArrowPicture(bool up, int scale = 1);
 
 struct GeneratedPicture {
     QString fileName;  // under resources/

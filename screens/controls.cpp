@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/controls.h"
 
+#include "glyphs/atlas.h"
+#include "glyphs/inputbox.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -64,8 +67,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const
     return b;
 }
 
-QImage SquareGlyph(QColor square) {
-    QImage img(16, 16, QImage::Format_ARGB32);
+QImage SquareGlyph(QColor square, int scale) {
+    QImage img(16 * scale, 16 * scale, QImage::Format_ARGB32);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.fillRect(1, 1, 14, 14, Qt::black);
@@ -76,7 +80,11 @@ QImage SquareGlyph(QColor square) {
 QPushButton* MakeGlyphButton(QWidget* parent, const char* name, QRect geometry, const QString& text,
                              const QFont& font, QColor square) {
     auto* b = MakeButton(parent, name, geometry, text, font);
-    b->setIcon(QIcon(QPixmap::fromImage(SquareGlyph(square))));
+    // The glyph at the screen's resolution too, so that it is not an enlarged 16 x 16.
+    QIcon icon(QPixmap::fromImage(SquareGlyph(square)));
+    if (const int s = glyphs::PictureScale(); s > 1)
+        icon.addPixmap(QPixmap::fromImage(SquareGlyph(square, s)));
+    b->setIcon(icon);
     b->setIconSize(QSize(16, 16));
     return b;
 }
@@ -144,11 +152,7 @@ void Picture::setImageSource(std::function<QImage()> source) {
 }
 
 void Picture::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
-    const QImage& picture = image();
-    const QRect inImage = e->rect() & picture.rect();
-    if (inImage != e->rect()) p.fillRect(e->rect(), Qt::white);
-    if (!inImage.isEmpty()) p.drawImage(inImage.topLeft(), picture, inImage);
+    glyphs::DrawPictureOn(this, e->rect(), image());
 }
 
 void Picture::mousePressEvent(QMouseEvent* e) {

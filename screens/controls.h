@@ -31,7 +31,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const
 // 1-pixel black frame, with a 1-pixel transparent margin.
 QPushButton* MakeGlyphButton(QWidget* parent, const char* name, QRect geometry, const QString& text,
                              const QFont& font, QColor square);
-QImage SquareGlyph(QColor square);
+// At `scale` device pixels to a pixel (the same 16 x 16 layout pixels).
+QImage SquareGlyph(QColor square, int scale = 1);
 
 // A rectangle shape. With pen width 1 and `dashed` the outline is a 1-pixel dashed line; a
 // wider dashed pen draws solid, as on the original platform. The outline lies inside

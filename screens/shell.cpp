@@ -166,6 +166,37 @@ void MessageBoxAsker::error(const QString& text) {
            QMessageBox::NoButton);
 }
 
+QByteArray WholeScaleFactor(const QByteArray& factor) {
+    bool ok = false;
+    const double f = factor.trimmed().toDouble(&ok);
+    if (!ok || !(f > 0)) return factor;
+    return QByteArray::number(std::max(1, qRound(f)));
+}
+
+QByteArray WholeScreenScaleFactors(const QByteArray& factors) {
+    QList<QByteArray> parts = factors.split(';');
+    for (QByteArray& part : parts) {
+        const qsizetype eq = part.lastIndexOf('=');
+        part = part.left(eq + 1) + WholeScaleFactor(part.mid(eq + 1));
+    }
+    return parts.join(';');
+}
+
+void FollowDesktopScale() {
+    // Qt rounds the factor it derives from the screen's DPI by this policy; the factors
+    // given in the environment it takes as they are, so they are rounded here.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
+        const QByteArray given = qgetenv(name);
+        if (given.isEmpty()) continue;
+        const QByteArray whole = qstrcmp(name, "QT_SCALE_FACTOR") == 0
+                                     ? WholeScaleFactor(given)
+                                     : WholeScreenScaleFactors(given);
+        if (whole != given) qputenv(name, whole);
+    }
+}
+
 void SetUpApplication() {
     glyphs::loadBundledFonts();
     QApplication::setApplicationName(QLatin1String(AppTitle));

@@ -94,6 +94,16 @@ public:
     void error(const QString& text) override;
 };
 
+// Before the application object: the screens follow the desktop's scale (Xft.dpi,
+// QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS) in whole steps, so that 150 % becomes 200 %
+// and every picture cell stays whole device pixels. The layout stays in the same pixels.
+void FollowDesktopScale();
+// A scale factor of the environment rounded to a whole one, at least 1 ("1.5" -> "2");
+// the text unchanged when it is no number.
+QByteArray WholeScaleFactor(const QByteArray& factor);
+// QT_SCREEN_SCALE_FACTORS ("2;1.5" or "DP-1=1.25;HDMI-1=2") with every factor whole.
+QByteArray WholeScreenScaleFactors(const QByteArray& factors);
+
 // Sets up what every run needs once the application object exists: the bundled fonts,
 // the title, the icon.
 void SetUpApplication();

@@ -57,10 +57,7 @@ int main(int argc, char** argv) {
     // platform the user chose is kept.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && xDisplayLooksReachable())
         qputenv("QT_QPA_PLATFORM", "xcb");
-    // Every place and size of the screens is in pixels: they do not follow the desktop's
-    // scale setting.
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    veldim::FollowDesktopScale();
     veldim::Application app(argc, argv);
     veldim::SetUpApplication();
     veldim::MessageBoxAsker asker;

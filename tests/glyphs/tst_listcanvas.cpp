@@ -101,6 +101,8 @@ private slots:
     void thumbTracking();
     void scrollBoxLeavesKeysAndFocus();
 
+    void clearingWhitensEverythingDrawn();
+
     void screenshot();
 
 private:
@@ -138,6 +140,33 @@ void TestListCanvas::pictureMadeWhenFirstDrawn() {
     QCOMPARE(s.box->range(), 567);
     QCOMPARE(s.box->position(), 50);
     QCOMPARE(s.canvas->SelectedRow(), 4);
+}
+
+// Clearing paints white whatever was drawn, down to the last line of the picture, also
+// where a caller drew on the picture itself.
+void TestListCanvas::clearingWhitensEverythingDrawn() {
+    Screen s;
+    const ListCanvas& drawn = *s.canvas;
+    QImage box(EditorBoxWidth, BoxHeight, QImage::Format_RGB32);
+    box.fill(Qt::black);
+    s.canvas->DrawPairRow(atlas_, 99, Sample, QStringLiteral("ninety-nine"));
+    s.canvas->CopyTypedRow(100, box, QStringLiteral("a hundred"));
+    s.canvas->DrawRowFrame(100, FrameGreen);
+    s.canvas->WriteCanvasText(373, RowTop(101), QStringLiteral("#"));
+    const QImage& pic = drawn.picture();
+    QVERIFY(!AllOf(pic, QRect(0, RowTop(99), 757, 27), White));
+    QVERIFY(!AllOf(pic, QRect(0, RowTop(101), 757, 27), White));
+    s.canvas->ClearListCanvas();
+    QVERIFY(AllOf(pic, pic.rect(), White));
+    s.canvas->ClearListCanvas();  // nothing drawn since: stays white
+    QVERIFY(AllOf(pic, pic.rect(), White));
+    s.canvas->picture().setPixel(756, 2726, qRgb(1, 2, 3));
+    s.canvas->ClearListCanvas();
+    QVERIFY(AllOf(pic, pic.rect(), White));
+    s.canvas->ReleasePicture();
+    s.canvas->DrawPairRow(atlas_, 1, Sample, QStringLiteral("one"));
+    s.canvas->ClearListCanvas();
+    QVERIFY(AllOf(drawn.picture(), drawn.picture().rect(), White));
 }
 
 void TestListCanvas::pairRowPlaces_data() {

@@ -6,6 +6,7 @@
 #include "glyphs/fonts.h"
 #include "glyphs/picturegen.h"
 #include "render.h"
+#include "scaled.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -112,6 +113,10 @@ private slots:
     void keyboardFrame();
     void keyboardKeys();
     void arrows();
+    void scaledAtlasCells_data();
+    void scaledAtlasCells();
+    void scaledKeyboardAndArrows_data();
+    void scaledKeyboardAndArrows();
 };
 
 void TestPictures::committedFileIsAFreshDrawing_data() {
@@ -240,6 +245,133 @@ void TestPictures::arrows() {
     QVERIFY(widest < (arrow.top() + arrow.bottom()) / 2);
     QVERIFY(widthAt(arrow.bottom()) < widthAt(widest));
     QVERIFY(widthAt(arrow.bottom()) >= 2);
+}
+
+namespace {
+QImage committed(const char* name) {
+    return QImage(committedPath(QLatin1String(name))).convertToFormat(QImage::Format_RGB32);
+}
+QRect scaledRect(const QRect& r, int s) {
+    return QRect(r.topLeft() * s, r.size() * s);
+}
+QSet<QRgb> coloursOf(const QImage& img, const QRect& area) {
+    QSet<QRgb> c;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (img.pixel(x, y) != White) c.insert(img.pixel(x, y));
+    return c;
+}
+QRect inkBounds(const QImage& img, const QRect& area) {
+    QRect r;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (img.pixel(x, y) != White) r |= QRect(x, y, 1, 1);
+    return r;
+}
+}  // namespace
+
+void TestPictures::scaledAtlasCells_data() {
+    QTest::addColumn<int>("scale");
+    QTest::newRow("200 %") << 2;
+    QTest::newRow("300 %") << 3;
+}
+
+// Above 100 % every cell shows what the 100 % atlas shows in it, in the same colours and
+// the same rows, drawn at the higher resolution rather than enlarged.
+void TestPictures::scaledAtlasCells() {
+    QFETCH(int, scale);
+    const int s = scale;
+    const QImage atlas = DrawAtlasPicture(s), plain = committed("atlas.png");
+    SaveArtifact(atlas, QStringLiteral("atlas-%1x").arg(s));
+    QCOMPARE(atlas.size(), plain.size() * s);
+    QCOMPARE(atlas.devicePixelRatio(), qreal(s));
+    QCOMPARE(atlas.format(), QImage::Format_RGB32);
+    QCOMPARE(DrawAtlasPicture(s), atlas);  // repeatable
+    const QImage shrunk = scaled::Shrink(atlas, s);
+    QStringList faults;
+    for (int code = 0; code <= 164; ++code) {
+        const QRect cell = GlyphCellRect(code, TopOffsetEditorTest);
+        const QRect device = scaledRect(cell, s);
+        const QString where = QStringLiteral("cell %1").arg(code);
+        const QSet<QRgb> colours = coloursOf(plain, cell);
+        if (coloursOf(atlas, device) != colours) faults << where + QStringLiteral(": colours");
+        if (colours.isEmpty()) continue;
+        // Rows 0 and 26 stay white, so both top offsets copy the whole glyph.
+        const QRect ink = inkBounds(atlas, device);
+        if (ink.top() < device.top() + s || ink.bottom() >= device.top() + 26 * s)
+            faults << where + QStringLiteral(": ink in row 0 or 26");
+        if (scaled::OnlyEnlarged(atlas, cell, s)) faults << where + QStringLiteral(": enlarged");
+        // Shrunk, the cell's ink covers nearly the same pixels as at 100 %.
+        const QRect inkPlain = inkBounds(plain, cell), inkShrunk = inkBounds(shrunk, cell);
+        const QMargins moved(inkShrunk.left() - inkPlain.left(), inkShrunk.top() - inkPlain.top(),
+                             inkShrunk.right() - inkPlain.right(),
+                             inkShrunk.bottom() - inkPlain.bottom());
+        if (qAbs(moved.left()) > 1 || qAbs(moved.top()) > 1 || qAbs(moved.right()) > 1 ||
+            qAbs(moved.bottom()) > 1)
+            faults << where + QStringLiteral(": ink edges moved by %1 %2 %3 %4")
+                                  .arg(moved.left())
+                                  .arg(moved.top())
+                                  .arg(moved.right())
+                                  .arg(moved.bottom());
+        const int apart = scaled::FarApart(shrunk, plain, cell, White);
+        const int inkPixels = scaled::Ink(plain, cell, White);
+        if (apart * 100 > inkPixels * 10)
+            faults << where + QStringLiteral(": %1 of %2 ink pixels more than a pixel apart")
+                                  .arg(apart)
+                                  .arg(inkPixels);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void TestPictures::scaledKeyboardAndArrows_data() {
+    scaledAtlasCells_data();
+}
+
+// The keyboard keeps its keys, faces and frame where they are at 100 %; its letters and
+// the arrows' heads are drawn at the higher resolution.
+void TestPictures::scaledKeyboardAndArrows() {
+    QFETCH(int, scale);
+    const int s = scale;
+    const QImage kb = DrawKeyboardPicture(DrawAtlasPicture(s), s),
+                 plain = committed("keyboard.png");
+    SaveArtifact(kb, QStringLiteral("keyboard-%1x").arg(s));
+    QCOMPARE(kb.size(), plain.size() * s);
+    QCOMPARE(kb.devicePixelRatio(), qreal(s));
+    const QImage shrunk = scaled::Shrink(kb, s);
+    int keys = 0;
+    for (const auto& row : KeyboardRows) {
+        const QStringList rowKeys = QString::fromUtf8(row.keys).split(QLatin1Char(' '));
+        for (int i = 0; i < rowKeys.size(); ++i, ++keys) {
+            const int x = row.left + 30 * i, y = row.top;
+            const QString where = QStringLiteral("key %1 at %2,%3").arg(rowKeys[i]).arg(x).arg(y);
+            // The outline and the face exactly as at 100 %.
+            for (QPoint p : {QPoint(x + 13, y), QPoint(x + 13, y + 31), QPoint(x, y + 15),
+                             QPoint(x + 27, y + 15), QPoint(x + 1, y + 15), QPoint(x - 1, y + 15)})
+                QVERIFY2(shrunk.pixel(p) == plain.pixel(p), qPrintable(where));
+            const QRect letter(x + 2, y + 1, 12, 27);
+            QVERIFY2(!scaled::OnlyEnlarged(kb, letter, s), qPrintable(where));
+            // Shrunk, the face differs from 100 % only by moves of at most a pixel.
+            const QRect face(x + 1, y + 1, 26, 30);
+            const QRgb faceColour = plain.pixel(x + 1, y + 15);
+            const int apart = scaled::FarApart(shrunk, plain, face, faceColour);
+            QVERIFY2(apart * 10 <= scaled::Ink(plain, face, faceColour),
+                     qPrintable(where + QStringLiteral(": %1 pixels apart").arg(apart)));
+        }
+    }
+    QCOMPARE(keys, 48);
+
+    for (bool up : {true, false}) {
+        const QImage arrow = DrawArrowPicture(up, s);
+        const QImage arrowPlain = committed(up ? "arrow_up.png" : "arrow_down.png");
+        QCOMPARE(arrow.size(), arrowPlain.size() * s);
+        QCOMPARE(arrow.devicePixelRatio(), qreal(s));
+        const QImage arrowShrunk = scaled::Shrink(arrow, s);
+        QVERIFY(scaled::Differing(arrowShrunk, arrowPlain, arrowPlain.rect()) <= 12);
+        QCOMPARE(scaled::FarApart(arrowShrunk, arrowPlain, arrowPlain.rect(), LightBlue), 0);
+        const QRect head = up ? QRect(1, 5, 13, 6) : QRect(1, 17, 13, 6);
+        QVERIFY(!scaled::OnlyEnlarged(arrow, head, s));
+        QCOMPARE(arrow.mirrored(false, true), DrawArrowPicture(!up, s));
+    }
 }
 
 int main(int argc, char** argv) {

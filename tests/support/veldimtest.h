@@ -10,6 +10,7 @@
     int main(int argc, char** argv) {                       \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) \
             qputenv("QT_QPA_PLATFORM", "offscreen");        \
+        veldim::FollowDesktopScale();                       \
         veldim::Application app(argc, argv);                \
         veldim::SetUpApplication();                         \
         TestClass tc;                                       \

@@ -12,12 +12,12 @@ require_tools() {
 # Starts Xvfb on a free display number; sets DISPLAY and XVFB_PID. -noreset keeps a
 # keyboard layout set with setxkbmap when the last client disconnects. Tests that run at
 # the same time may pick the same number: the display is ours only when the server's
-# lock file names our process.
+# lock file names our process. XVFB_SCREEN sets the screen's size (default 1280x1024x24).
 start_xvfb() {
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 1 50); do
       if [ -e "/tmp/.X11-unix/X$n" ] &&
@@ -36,6 +36,7 @@ start_xvfb() {
 
 stop_all() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
 }
