@@ -1,9 +1,9 @@
 #!/bin/bash
 # Regenerates the files in this folder with the programs that write such files: KWordQuiz
-# (driven under Xvfb), the KDE vocabulary library, LibreOffice Calc, Anki's export code
-# (anki_export.py) and VELDIM's own KVTML export opened and saved again by the KDE library;
-# then writes each file's expectation (expect.py). Not part of the test run: the results
-# are committed. Needs (Debian 12): kwordquiz libkeduvocdocument-dev qtbase5-dev g++
+# and Parley (driven under Xvfb), the KDE vocabulary library, LibreOffice Calc, Anki's
+# export code (anki_export.py) and VELDIM's own KVTML export opened and saved again by the
+# KDE library; then writes each file's expectation (expect.py). Not part of the test run: the results
+# are committed. Needs (Debian 12): kwordquiz parley libkeduvocdocument-dev qtbase5-dev g++
 # libreoffice-calc-nogui xvfb openbox xdotool python3, and a configured build of VELDIM.
 # Usage: tests/lists/data/peers/make.sh  (from anywhere)
 set -euo pipefail
@@ -22,6 +22,7 @@ export XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$tmp/kvocgen" "$src/kde-food.spec" "$here/kde-food.kvtml" "$here/kde-food.csv"
 "$tmp/kvocgen" "$src/parley-lessons.spec" "$here/parley-lessons.kvtml"
+"$here/parley-drive.sh" "$here/parley-lessons.kvtml"
 for f in kde-bulgarian kde-ukrainian kde-ukrainian-only kde-mixed; do
   "$tmp/kvocgen" "$src/$f.spec" "$here/$f.kvtml"
 done
