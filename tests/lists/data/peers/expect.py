@@ -134,6 +134,10 @@ def read_spec(path):
     return title, lessons
 
 
+def lesson_pairs(lessons):
+    return [((name, i), *e) for i, (name, entries) in enumerate(lessons) for e in entries]
+
+
 def read_tsv(path, skip_header=False):
     rows = []
     for line in open(path, encoding="utf-8").read().split("\n")[1 if skip_header else 0:]:
@@ -175,11 +179,12 @@ def main():
           note='The name from "Title:\tkwordquiz.kvtml", its file extension dropped.')
 
     title, lessons = read_spec(os.path.join(src, "kde-food.spec"))
-    write(folder, "kde-food.kvtml", [((l, i), *e) for i, (l, es) in enumerate(lessons) for e in es])
+    write(folder, "kde-food.kvtml", lesson_pairs(lessons))
     write(folder, "kde-food.csv", [(title, *e) for _, es in lessons for e in es],
           note="The name from the Title: line; the Author: line is skipped.")
     _, lessons = read_spec(os.path.join(src, "parley-lessons.spec"))
-    write(folder, "parley-lessons.kvtml", [((l, i), *e) for i, (l, es) in enumerate(lessons) for e in es])
+    write(folder, "parley-lessons.kvtml", lesson_pairs(lessons),
+          note="Two lessons named Lesson A; the empty entry Parley added is skipped.")
     write(folder, "kde-bulgarian.kvtml", refused=["Bulgarian"],
           note="Cyrillic but locale bg: no Russian side.")
     write(folder, "kde-ukrainian.kvtml", refused=["Ukrainian"],
@@ -199,6 +204,9 @@ def main():
     write(folder, "libreoffice-frequency.tsv",
           [("libreoffice-frequency", a, b) for a, b in freq],
           note="300 pairs of one list: three lists of 99 and one of 3.")
+
+    write(folder, "kde-frequency.kvtml", [("Frequency", a, b) for a, b in freq],
+          note="A lesson of 300 entries: three lists of 99 and one of 3.")
 
     notes = anki_export.make_notes(anki_export.NOTES_ROWS, 0, 20)
     write(folder, "anki-notes.txt",
