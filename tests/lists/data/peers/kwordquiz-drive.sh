@@ -3,7 +3,8 @@
 # File > Save As, once as KVTML and once as CSV, as a user of KWordQuiz would.
 # Usage: kwordquiz-drive.sh ROWS.tsv OUT.kvtml OUT.csv
 # ROWS.tsv: one grid row a line, the two cells separated by a tab; an empty line leaves
-# a grid row empty. Needs kwordquiz, Xvfb, openbox, xdotool.
+# a grid row empty. Needs kwordquiz, Xvfb, openbox, xdotool (and scrot for KWQ_SHOT=FILE,
+# a screenshot when a save fails).
 set -euo pipefail
 rows=$1 kvtml=$(realpath -m "$2") csv=$(realpath -m "$3")
 work=$(mktemp -d)
@@ -49,7 +50,7 @@ while IFS= read -r line || [ -n "$line" ]; do
 done <"$rows"
 sleep 0.5
 save_as() {
-  local dialog= try
+  local dialog=''
   xdotool key ctrl+shift+s
   for _ in $(seq 100); do
     dialog=$(xdotool search --name '^Save Vocabulary Document As' 2>/dev/null | head -1) &&
@@ -59,7 +60,7 @@ save_as() {
   [ -n "$dialog" ] || { echo "KWordQuiz showed no Save As dialog" >&2; exit 1; }
   # Keys typed before the dialog has the focus are lost: type the name again until the
   # file is there.
-  for try in 1 2 3; do
+  for _ in 1 2 3; do
     sleep 1
     xdotool windowactivate --sync "$dialog" 2>/dev/null || true
     xdotool key ctrl+a

@@ -16,8 +16,9 @@ export LANG=C.UTF-8
 unset LC_ALL LANGUAGE
 
 # --- The KDE vocabulary library -------------------------------------------------------
+read -ra qt5 <<<"$(pkg-config --cflags --libs Qt5Core)"
 g++ -std=c++17 -fPIC -O1 -o "$tmp/kvocgen" "$here/kvocgen.cpp" \
-  -I/usr/include/libkeduvocdocument $(pkg-config --cflags --libs Qt5Core) -lKEduVocDocument
+  -I/usr/include/libkeduvocdocument "${qt5[@]}" -lKEduVocDocument
 export XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$tmp/kvocgen" "$src/kde-food.spec" "$here/kde-food.kvtml" "$here/kde-food.csv"

@@ -3,7 +3,7 @@
 # the tree, presses "Add New Entry", leaves the new entry empty and saves with Ctrl+S, as
 # a user who stops editing there would.
 # Usage: parley-drive.sh FILE.kvtml (changed in place). Needs parley, Xvfb, openbox,
-# xdotool.
+# xdotool. PARLEY_SHOT=PREFIX takes screenshots PREFIX.0.png, PREFIX.1.png on the way.
 set -euo pipefail
 file=$(realpath "$1")
 work=$(mktemp -d)
