@@ -175,8 +175,8 @@ def main():
     rows = read_tsv(os.path.join(src, "kwordquiz-rows.tsv"))
     write(folder, "kwordquiz.kvtml", [("kwordquiz", a, b) for a, b in rows],
           note="No lesson and no title: the list is named after the file.")
-    write(folder, "kwordquiz.csv", [("kwordquiz", a, b) for a, b in rows],
-          note='The name from "Title:\tkwordquiz.kvtml", its file extension dropped.')
+    write(folder, "kwordquiz.csv", [("kwordquiz.kvtml", a, b) for a, b in rows],
+          note='The name from the line "Title:<TAB>kwordquiz.kvtml" as it stands.')
 
     title, lessons = read_spec(os.path.join(src, "kde-food.spec"))
     write(folder, "kde-food.kvtml", lesson_pairs(lessons))
@@ -191,7 +191,7 @@ def main():
           note="Cyrillic but locale uk: no Russian side.")
     write(folder, "kde-ukrainian-only.kvtml", refused=["Ukrainian"],
           note="One language, Ukrainian: not to be called the Russian one.")
-    write(folder, "kde-mixed.kvtml", refused=["Ukrainian letter і"],
+    write(folder, "kde-mixed.kvtml", refused=["Ukrainian letter", "хліб"],
           note="The second entry's Russian word holds U+0456 (i of Ukrainian).")
 
     sheet = [[unquote(c) for c in r] for r in read_tsv(os.path.join(src, "spreadsheet.tsv"), True)]
