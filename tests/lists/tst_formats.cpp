@@ -255,8 +255,8 @@ private slots:
             << QStringList{QStringLiteral("Russian for travellers: station=вокзал; ticket=билет")}
             << "kde.csv:1: \"Russian for travellers\" is taken as the name of the list";
         QTest::newRow("CSV separated by tabs, a comma in a word")
-            << QByteArray("apple, green\tяблоко\nwater\tвода\n") << "w.csv" << QStringList()
-            << QStringList{QStringLiteral("w: apple, green=яблоко; water=вода")}
+            << QByteArray("apple, green\tяблоко\n") << "w.csv" << QStringList()
+            << QStringList{QStringLiteral("w: apple, green=яблоко")}
             << "w.csv: the columns are separated by tabs";
         QTest::newRow("CSV separated by commas, a tab in no line")
             << QByteArray("a,б\nc,д\n") << "w.csv" << QStringList()
@@ -326,10 +326,13 @@ private slots:
             << QStringList{QStringLiteral("cards: hello=привет; yes=да")}
             << "cards.txt: 2 card(s) are the reverse of another card";
         QTest::newRow("a list name in Cyrillic letters, transliterated")
-            << QByteArray("#list:Глаголы\nto go\tидти\n#list:Щи и Borscht\nsoup\tсуп\n") << "w.tsv"
-            << QStringList()
+            << QByteArray(
+                   "#list:Глаголы\nto go\tидти\n#list:Щи и Borscht\nsoup\tсуп\n"
+                   "#list:Хлеб и ЧАЙ, ёжик\ntea\tчай\n")
+            << "w.tsv" << QStringList()
             << QStringList{QStringLiteral("Glagoly: to go=идти"),
-                           QStringLiteral("Shchi i Borscht: soup=суп")}
+                           QStringLiteral("Shchi i Borscht: soup=суп"),
+                           QStringLiteral("Khleb i CHAY, ezhik: tea=чай")}
             << "w.tsv:1: the list name \"Глаголы\" is written \"Glagoly\" in Latin letters";
         QTest::newRow("--name OLD=NEW renames one of many, before the transliteration")
             << QByteArray("#list:A\na\tб\n#list:Глаголы\nc\tд\n") << "w.tsv"
@@ -455,6 +458,13 @@ private slots:
         QTest::newRow("25 letters in capitals")
             << "n\t" + QString(25, QChar(0x0410)).toUtf8() + "\n"
             << "w.tsv" << QString();
+        QByteArray attributes = "<entry id=\"0\"";
+        for (int i = 0; i < 31; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("KVTML: 32 attributes on one element")
+            << kvtml(attributes +
+                     "><translation id=\"0\"><text>n</text></translation>"
+                     "<translation id=\"1\"><text>а</text></translation></entry>\n")
+            << "w.kvtml" << QString();
         QTest::newRow("list name of 30 characters") << "#list:" + QByteArray(30, 'l') + "\nn\tа\n"
                                                     << "w.tsv" << QString();
         QTest::newRow("list name of 31 characters") << "#list:" + QByteArray(31, 'l') + "\nn\tа\n"
@@ -572,7 +582,7 @@ private slots:
             << "w.kvtml"
             << "w.kvtml:14: the lesson names entry 7, which the file does not hold";
         QByteArray attributes = "<entry id=\"0\"";
-        for (int i = 0; i < 33; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
+        for (int i = 0; i < 32; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
         QTest::newRow("KVTML: 33 attributes on one element")
             << kvtml(entry(1, "a", "б") + attributes + "/>\n") << "w.kvtml"
             << "w.kvtml:9: a tag begins here with more than 32 attributes";
