@@ -66,7 +66,7 @@ QString describe(QChar c) {
                          {u"ѓќѕ", "Macedonian"}, {u"әғқңөұүһ", "Kazakh"}, {u"ӣӯҳҷ", "Tajik"}};
         for (const auto& a : alphabets)
             if (QStringView(a.letters).contains(c.toLower()))
-                return QStringLiteral("the %1 letter \"%2\" (%3)")
+                return QStringLiteral("the %1 letter %2 (%3)")
                     .arg(QLatin1String(a.language), QString(c), hex);
         return QStringLiteral("the letter \"%1\" (%2), which is not Russian").arg(c).arg(hex);
     }

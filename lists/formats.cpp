@@ -4,6 +4,7 @@
 #include "lists/formats/shared.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace lists {
 namespace {
@@ -65,14 +66,22 @@ Format guessFormat(const QString& fileName, const QByteArray& content) {
     if (suffix == QLatin1String("csv")) return Format::Csv;
     if (suffix == QLatin1String("tsv") || suffix == QLatin1String("tab")) return Format::Tsv;
     // Otherwise by what separates the words of the first lines that are not comments.
-    int tabs = 0, commas = 0, semicolons = 0, lines = 0;
+    // Anki's export before its header lines (2.1.54): tab-separated notes of more than two
+    // fields (the last its tags), the fields in HTML.
+    int tabs = 0, commas = 0, semicolons = 0, lines = 0, wide = 0;
     for (const QByteArray& line : head.split('\n')) {
         if (line.startsWith('#') || line.trimmed().isEmpty()) continue;
         tabs += line.count('\t');
         commas += line.count(',');
         semicolons += line.count(';');
+        if (line.count('\t') >= 2) ++wide;
         if (++lines == 20) break;
     }
+    static const QRegularExpression html(
+        QStringLiteral("&([a-zA-Z]{2,8}|#[0-9]{2,6});|<(b|i|u|br|div|span)\\b"));
+    if (suffix == QLatin1String("txt") && lines > 0 && wide * 2 > lines &&
+        html.match(QString::fromUtf8(head)).hasMatch())
+        return Format::Anki;
     return tabs > 0 || (commas == 0 && semicolons == 0) ? Format::Tsv : Format::Csv;
 }
 

@@ -83,7 +83,7 @@ ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options) {
         return result;
     }
     QChar sep = QLatin1Char('\t');
-    bool html = false;
+    std::optional<bool> html;  // without #html:, as the fields look
     int notetypeCol = 0, deckCol = 0, guidCol = 0, tagsCol = 0;
     QStringList columnNames;
     QString fixedDeck;
@@ -151,13 +151,24 @@ ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options) {
     for (int c = 1; c <= columns; ++c)
         if (c != notetypeCol && c != deckCol && c != guidCol && c != tagsCol) fieldCols << c - 1;
 
+    // An export without #html: (Anki's before 2.1.54) holds HTML where its fields look so.
+    if (!html) {
+        static const QRegularExpression looksHtml(
+            QStringLiteral("&([a-zA-Z][a-zA-Z0-9]{1,31}|#[0-9]{1,8}|#[xX][0-9a-fA-F]{1,8});|"
+                           "<(b|i|u|br|div|span|p|font|img|sup|sub)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        html = false;
+        for (const Record& r : records)
+            for (const QString& f : r.fields)
+                if (!*html && !r.isDirective() && looksHtml.match(f).hasMatch()) html = true;
+    }
     // Each note's fields as text, once.
     QList<QStringList> texts;
     texts.reserve(records.size());
     for (const Record& r : records) {
         QStringList t;
         if (!r.isDirective())
-            for (const QString& f : r.fields) t << (html ? htmlToText(f) : f);
+            for (const QString& f : r.fields) t << (*html ? htmlToText(f) : f);
         texts << t;
     }
     auto fieldText = [&](int i, int c) { return c < texts[i].size() ? texts[i][c] : QString(); };
@@ -171,6 +182,7 @@ ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options) {
 
     // How many notes of each type have Russian letters in each field.
     QHash<QString, QList<int>> countsOf;
+    QHash<QString, int> notesOf;
     QStringList types;  // in the order met
     for (int i = 0; i < records.size(); ++i) {
         if (records[i].isDirective()) continue;
@@ -180,6 +192,7 @@ ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options) {
             types << type;
         }
         QList<int>& counts = countsOf[type];
+        ++notesOf[type];
         for (int c : fieldCols)
             if (cyrillic(i, c)) ++counts[c];
     }
@@ -194,24 +207,27 @@ ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options) {
         int russian = -1, native = -1;
     };
     // The Russian field of a type: the one with Russian letters in most of its notes; the
-    // native one the first other field without Russian letters (notes often carry a Russian
-    // example sentence too), else the first other field.
-    auto sidesOf = [&](const QList<int>& counts, int russian) {
+    // native one the first other field that does not hold Russian letters in most of them
+    // (notes often carry a Russian example sentence too), else the first other field.
+    auto sidesOf = [&](const QString& type, int russian) {
+        const QList<int> counts = countsOf.value(type);
         Sides s;
         s.russian = russian;
         if (s.russian < 0)
             for (int c : fieldCols)
                 if (counts[c] > 0 && (s.russian < 0 || counts[c] > counts[s.russian]))
                     s.russian = c;
+        const int notes = notesOf.value(type);
+        auto mostlyRussian = [&](int c) { return counts[c] * 2 > notes; };
         for (int c : fieldCols)
-            if (c != s.russian && (s.native < 0 || (counts[s.native] > 0 && counts[c] == 0)))
+            if (c != s.russian && (s.native < 0 || (mostlyRussian(s.native) && !mostlyRussian(c))))
                 s.native = c;
         return s;
     };
     QHash<QString, Sides> sidesOfType;
     bool anyRussian = chosen >= 0;
     for (const QString& type : types) {
-        sidesOfType.insert(type, sidesOf(countsOf.value(type), chosen));
+        sidesOfType.insert(type, sidesOf(type, chosen));
         anyRussian = anyRussian || sidesOfType.value(type).russian >= 0;
     }
     if (!anyRussian) {

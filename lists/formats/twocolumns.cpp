@@ -75,6 +75,13 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
     const int ru = russian - 1;
     const int nat = 1 - ru;
 
+    // A file whose every cell is quoted (a spreadsheet's "quote all text cells") says
+    // nothing by its quotes; elsewhere a quoted cell keeps the blanks at its ends.
+    bool allQuoted = true;
+    for (const Record& r : records)
+        for (int c = 0; c < r.fields.size() && allQuoted; ++c)
+            if (!r.isDirective() && !r.fields[c].isEmpty() && !r.isQuoted(c)) allQuoted = false;
+
     TextList* current = nullptr;
     bool firstPair = true;
     QString title;
@@ -95,7 +102,13 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
         if (f.isEmpty()) continue;  // a blank line
         if (firstPair && !current) {
             if (const QString key = headerKey(f); !key.isEmpty()) {
-                if (isTitleKey(key) && f.size() == 2) title = f[1].trimmed();
+                if (isTitleKey(key) && f.size() == 2) {
+                    // KWordQuiz writes its file's name as the title: without its extension.
+                    static const QRegularExpression extension(
+                        QStringLiteral("\\.(kvtml|csv|tsv|txt|wql|xml)$"),
+                        QRegularExpression::CaseInsensitiveOption);
+                    title = f[1].trimmed().remove(extension);
+                }
                 result.notes.append(
                     {r.line, isTitleKey(key) && f.size() == 2
                                  ? QStringLiteral("\"%1\" is taken as the name of the list")
@@ -141,7 +154,7 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
             result.lists.append(TextList{r.line, title, {}});
             current = &result.lists.last();
         }
-        current->pairs.append({r.line, f[nat], f[ru], r.isQuoted(nat)});
+        current->pairs.append({r.line, f[nat], f[ru], r.isQuoted(nat) && !allQuoted});
     }
     return result;
 }

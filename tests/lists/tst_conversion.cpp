@@ -76,11 +76,9 @@ private slots:
         QTest::newRow("digit") << QStringLiteral("дом5") << QStringLiteral("holds the digit \"5\"");
         QTest::newRow("unknown sign") << QStringLiteral("да;") << QStringLiteral("the sign \";\"");
         QTest::newRow("a letter of another alphabet, named")
-            << QStringLiteral("ўсё")
-            << QStringLiteral("holds the Belarusian letter \"ў\" (U+045E)");
+            << QStringLiteral("ўсё") << QStringLiteral("holds the Belarusian letter ў (U+045E)");
         QTest::newRow("a Ukrainian capital, named")
-            << QStringLiteral("Їжак")
-            << QStringLiteral("holds the Ukrainian letter \"Ї\" (U+0407)");
+            << QStringLiteral("Їжак") << QStringLiteral("holds the Ukrainian letter Ї (U+0407)");
         QTest::newRow("a Cyrillic letter of no alphabet named")
             << QStringLiteral("хлѣб")
             << QStringLiteral("the letter \"ѣ\" (U+0463), which is not Russian");

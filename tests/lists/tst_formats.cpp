@@ -255,8 +255,8 @@ private slots:
             << QStringList{QStringLiteral("Russian for travellers: station=вокзал; ticket=билет")}
             << "kde.csv:1: \"Russian for travellers\" is taken as the name of the list";
         QTest::newRow("CSV separated by tabs, a comma in a word")
-            << QByteArray("apple, green\tяблоко\nwater\tвода\n") << "w.csv" << QStringList()
-            << QStringList{QStringLiteral("w: apple, green=яблоко; water=вода")}
+            << QByteArray("apple, green\tяблоко\n") << "w.csv" << QStringList()
+            << QStringList{QStringLiteral("w: apple, green=яблоко")}
             << "w.csv: the columns are separated by tabs";
         QTest::newRow("CSV separated by commas, a tab in no line")
             << QByteArray("a,б\nc,д\n") << "w.csv" << QStringList()
@@ -326,10 +326,13 @@ private slots:
             << QStringList{QStringLiteral("cards: hello=привет; yes=да")}
             << "cards.txt: 2 card(s) are the reverse of another card";
         QTest::newRow("a list name in Cyrillic letters, transliterated")
-            << QByteArray("#list:Глаголы\nto go\tидти\n#list:Щи и Borscht\nsoup\tсуп\n") << "w.tsv"
-            << QStringList()
+            << QByteArray(
+                   "#list:Глаголы\nto go\tидти\n#list:Щи и Borscht\nsoup\tсуп\n"
+                   "#list:Хлеб и ЧАЙ, ёжик\ntea\tчай\n")
+            << "w.tsv" << QStringList()
             << QStringList{QStringLiteral("Glagoly: to go=идти"),
-                           QStringLiteral("Shchi i Borscht: soup=суп")}
+                           QStringLiteral("Shchi i Borscht: soup=суп"),
+                           QStringLiteral("Khleb i CHAY, ezhik: tea=чай")}
             << "w.tsv:1: the list name \"Глаголы\" is written \"Glagoly\" in Latin letters";
         QTest::newRow("--name OLD=NEW renames one of many, before the transliteration")
             << QByteArray("#list:A\na\tб\n#list:Глаголы\nc\tд\n") << "w.tsv"
@@ -455,6 +458,13 @@ private slots:
         QTest::newRow("25 letters in capitals")
             << "n\t" + QString(25, QChar(0x0410)).toUtf8() + "\n"
             << "w.tsv" << QString();
+        QByteArray attributes = "<entry id=\"0\"";
+        for (int i = 0; i < 31; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("KVTML: 32 attributes on one element")
+            << kvtml(attributes +
+                     "><translation id=\"0\"><text>n</text></translation>"
+                     "<translation id=\"1\"><text>а</text></translation></entry>\n")
+            << "w.kvtml" << QString();
         QTest::newRow("list name of 30 characters") << "#list:" + QByteArray(30, 'l') + "\nn\tа\n"
                                                     << "w.tsv" << QString();
         QTest::newRow("list name of 31 characters") << "#list:" + QByteArray(31, 'l') + "\nn\tа\n"
@@ -517,6 +527,63 @@ private slots:
         QCOMPARE(problems[0].line, 5);
     }
 
+    // Files that KWordQuiz, the KDE vocabulary library, LibreOffice and Anki's export code
+    // wrote (tests/lists/data/peers, made by its make.sh), each beside the lists it must
+    // give (NAME.expected.tsv: "list<tab>native<tab>Russian" a pair, "!refused TEXT" for a
+    // file refused with TEXT in its error, "!stress-marks N" and "!capitals N" for the
+    // summary), worked out from the words given to those programs.
+    void peerFiles_data() {
+        QTest::addColumn<QString>("file");
+        const QDir dir(QStringLiteral(VELDIM_SOURCE_DIR "/tests/lists/data/peers"));
+        const QStringList expected =
+            dir.entryList({QStringLiteral("*.expected.tsv")}, QDir::Files, QDir::Name);
+        QVERIFY(expected.size() >= 20);
+        for (const QString& e : expected) {
+            const QString file = e.chopped(int(qstrlen(".expected.tsv")));
+            QTest::newRow(qPrintable(file)) << file;
+        }
+    }
+    void peerFiles() {
+        QFETCH(QString, file);
+        const QString dir = QStringLiteral(VELDIM_SOURCE_DIR "/tests/lists/data/peers/");
+        QFile in(dir + file), want(dir + file + QStringLiteral(".expected.tsv"));
+        QVERIFY(in.open(QIODevice::ReadOnly) && want.open(QIODevice::ReadOnly));
+        const ImportPlan plan = planImport(file, in.readAll(), ImportOptions(), 98);
+        QStringList pairs, refused;
+        int stress = 0, capitals = 0;
+        for (const QString& line : QString::fromUtf8(want.readAll()).split(QLatin1Char('\n'))) {
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+            const QString key = line.section(QLatin1Char('\t'), 0, 0);
+            const QString value = line.section(QLatin1Char('\t'), 1);
+            if (key == QLatin1String("!refused"))
+                refused << value;
+            else if (key == QLatin1String("!stress-marks"))
+                stress = value.toInt();
+            else if (key == QLatin1String("!capitals"))
+                capitals = value.toInt();
+            else
+                pairs << line;
+        }
+        const QString errors = plan.errors.join(QLatin1Char('\n'));
+        if (!refused.isEmpty()) {
+            QVERIFY(plan.lists.isEmpty());
+            for (const QString& r : refused) QVERIFY2(errors.contains(r), qPrintable(errors));
+            return;
+        }
+        QVERIFY2(plan.errors.isEmpty(), qPrintable(errors));
+        QStringList got;
+        for (const PlannedList& l : plan.lists)
+            for (const store::WordPairRecord& r : l.pairs)
+                got << l.name + QLatin1Char('\t') + r.nativeText + QLatin1Char('\t') +
+                           toCyrillic(r.word).text;
+        QCOMPARE(got, pairs);
+        const QString notes = plan.notes.join(QLatin1Char('\n'));
+        QCOMPARE(notes.contains(QStringLiteral(" %1 stress mark").arg(stress)) ||
+                     notes.contains(QStringLiteral(": %1 stress mark").arg(stress)),
+                 stress > 0);
+        QCOMPARE(notes.contains(QStringLiteral(" %1 capital").arg(capitals)), capitals > 0);
+    }
+
     // Files refused whole, each with the line the fault is at and what it is.
     void refusedFiles_data() {
         QTest::addColumn<QByteArray>("content");
@@ -548,7 +615,7 @@ private slots:
             << "w.kvtml:8: the native word is empty";
         QTest::newRow("Ukrainian words, the letter named")
             << QByteArray("cat\tкіт\n") << "w.tsv"
-            << "w.tsv:1: the Russian word \"кіт\" holds the Ukrainian letter \"і\" (U+0456)";
+            << "w.tsv:1: the Russian word \"кіт\" holds the Ukrainian letter і (U+0456)";
         QTest::newRow("the line of an error after a quoted field of three lines")
             << QByteArray("a,б\n\"two\nmore\nlines\",в\nbad\n") << "w.csv"
             << "w.csv:5: holds one word, \"bad\"";
@@ -572,7 +639,7 @@ private slots:
             << "w.kvtml"
             << "w.kvtml:14: the lesson names entry 7, which the file does not hold";
         QByteArray attributes = "<entry id=\"0\"";
-        for (int i = 0; i < 33; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
+        for (int i = 0; i < 32; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
         QTest::newRow("KVTML: 33 attributes on one element")
             << kvtml(entry(1, "a", "б") + attributes + "/>\n") << "w.kvtml"
             << "w.kvtml:9: a tag begins here with more than 32 attributes";

@@ -664,6 +664,45 @@ private slots:
         QVERIFY(r.err.contains(QStringLiteral("--help")));
         QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
     }
+    // --name OLD=NEW (repeated), --names FILE and the names the store has already: the
+    // names the lists get, in the store.
+    void namesChosenOnTheCommandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("--name OLD=NEW twice")
+            << QStringList{"--name", "A=Food", "--name", "Глаголы=Verbs"}
+            << QStringList{"Old", "Food", "Verbs"};
+        QTest::newRow("--names FILE")
+            << QStringList{"--names", "names.txt"} << QStringList{"Old", "Food", "Verbs"};
+        QTest::newRow("no names given: transliterated, a suffix for the store's name")
+            << QStringList() << QStringList{"Old", "A", "Glagoly"};
+        QTest::newRow("a name the store has")
+            << QStringList{"--name", "A=Old"} << QStringList{"Old", "Old (2)", "Glagoly"};
+    }
+    void namesChosenOnTheCommandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, names);
+        WorkDir dir;
+        writeFile(QStringLiteral("w.tsv"), "#list:A\na\tа\n#list:Глаголы\nto go\tидти\n");
+        writeFile(QStringLiteral("names.txt"), "# mine\nA=Food\nГлаголы\tVerbs\n");
+        QCOMPARE(tool({QStringLiteral("new"), QStringLiteral("Old")}).status, 0);
+        const Run r = tool(QStringList{QStringLiteral("import")} + args + QStringList{"w.tsv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QStringList got;
+        for (const auto& l : store::listops::ReadLists()) got << l.name;
+        QCOMPARE(got, names);
+    }
+    void namesFileWithABadLine() {
+        WorkDir dir;
+        writeFile(QStringLiteral("w.tsv"), "#list:A\na\tа\n");
+        writeFile(QStringLiteral("names.txt"), "A=Food\nFood\n");
+        const Run r = tool({QStringLiteral("import"), QStringLiteral("--names"),
+                            QStringLiteral("names.txt"), QStringLiteral("w.tsv")});
+        QCOMPARE(r.status, 64);
+        QVERIFY2(r.err.contains(QStringLiteral("names.txt:2: holds no \"OLD=NEW\"")),
+                 qPrintable(r.err));
+        QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTool)
