@@ -34,5 +34,7 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   echo "setup: missing packages. Run this once, then try again:"
   echo "  sudo apt-get install ${missing[*]}"
+  echo "or, where sudo is not set up, with the root password:"
+  echo "  su -c 'apt-get install ${missing[*]}'"
   exit 1
 fi
