@@ -102,6 +102,15 @@ if command -v readelf >/dev/null; then
   for program in veldim veldim-lists; do
     readelf -S "$root/usr/bin/$program" | grep -q -E '\.debug_|\.symtab' &&
       fail "the package's $program keeps debug information or symbols"
+    # Built with the distribution's hardening: bound at start (-z now), with the checked
+    # functions of _FORTIFY_SOURCE and the stack protector.
+    [[ "$(readelf -d "$root/usr/bin/$program")" == *BIND_NOW* ]] ||
+      fail "the package's $program is not linked with -z now"
+    symbols=$(readelf --dyn-syms -W "$root/usr/bin/$program")
+    for f in '__[a-z]*_chk' '__stack_chk_fail'; do
+      grep -q -E " $f(@|\$)" <<<"$symbols" ||
+        fail "the package's $program calls no $f: built without the hardening flags"
+    done
   done
 fi
 echo "package: $(basename "$deb"), Depends: $depends; ${root:+unpacked into a scratch root}${installed:+installed with apt-get}"
