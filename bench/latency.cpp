@@ -420,7 +420,8 @@ public:
 
     void start() {
         work_ = o_.scratch + "/store";
-        std::system(("rm -rf '" + work_ + "' && mkdir -p '" + work_ + "'").c_str());
+        if (std::system(("rm -rf '" + work_ + "' && mkdir -p '" + work_ + "'").c_str()) != 0)
+            die("could not make an empty " + work_);
         makeFullStore(work_);
         pid_ = fork();
         if (pid_ == 0) {

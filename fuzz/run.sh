@@ -21,10 +21,18 @@ build="${2:-$here/../build-fuzz}"
 build="$(mkdir -p "$build" && cd "$build" && pwd)" # the long run works from inside it
 shift $(($# > 2 ? 2 : $#))
 
+# Debian's clang-14 package installs clang++-14 only; the clang package adds clang++.
 probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
-if ! command -v clang++ >/dev/null ||
-  ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then
-  echo "fuzz: clang++ with libFuzzer is not installed (Debian: clang, libclang-rt-14-dev)"
+cxx=
+for c in clang++ clang++-14 $(compgen -c clang++- | sort -u -r -V); do
+  if command -v "$c" >/dev/null &&
+    echo "$probe" | "$c" -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then
+    cxx=$(command -v "$c")
+    break
+  fi
+done
+if [ -z "$cxx" ]; then
+  echo "fuzz: clang++ with libFuzzer is not installed (Debian: clang-14, libclang-rt-14-dev)"
   exit 77
 fi
 
@@ -33,7 +41,7 @@ configure() { # BUILD_DIR [cmake options]
   mkdir -p "$1"
   (
     flock 9
-    cmake -S "$here" -B "$1" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$here" -B "$1" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "${@:2}" >/dev/null
     cmake --build "$1" -j"$(nproc)" >/dev/null
   ) 9>"$1/.build-lock"

@@ -17,7 +17,8 @@ if [ $# -gt 0 ]; then
 fi
 
 # The rule the program follows: a platform chosen in QT_QPA_PLATFORM, a Wayland display, or
-# an X display whose socket exists. Checked first, so that the hint comes before the build.
+# an X display whose socket exists (a file in /tmp/.X11-unix, or the abstract socket of that
+# name in /proc/net/unix). Checked first, so that the hint comes before the build.
 display_reachable() {
   case "${QT_QPA_PLATFORM:-}" in
     "" | xcb*) ;;
@@ -28,7 +29,9 @@ display_reachable() {
     "") return 1 ;;
     :*)
       local n="${DISPLAY#:}"
-      [ -e "/tmp/.X11-unix/X${n%%.*}" ]
+      n="${n%%.*}"
+      [ -e "/tmp/.X11-unix/X$n" ] || [ ! -r /proc/net/unix ] ||
+        awk -v name="@/tmp/.X11-unix/X$n" '$NF == name { found = 1 } END { exit !found }' /proc/net/unix
       ;;
     *) return 0 ;;
   esac
@@ -36,6 +39,8 @@ display_reachable() {
 if ! display_reachable; then
   hint="xvfb-run -a $(printf '%q' "$self")"
   [ -n "${VELDIM_DATA_DIR:-}" ] && hint+=" $(printf '%q' "$VELDIM_DATA_DIR")"
+  # xvfb-run comes with Xvfb, which only the tests' set-up installs; it needs xauth.
+  command -v xvfb-run >/dev/null || hint="install Xvfb (as root: apt-get install xvfb xauth), then: $hint"
   echo "run.sh: no display found (DISPLAY is not set or not reachable); to run without a screen use: $hint" >&2
   exit 1
 fi

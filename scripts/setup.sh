@@ -10,12 +10,13 @@ if [ "${1:-build}" = test ]; then
   # Xvfb and xdotool drive the real program in the system tests; ImageMagick takes
   # screenshots; setxkbmap switches keyboard layouts; Google Benchmark for benchmarks;
   # XTEST and DAMAGE for the latency benchmark; clang and libFuzzer for the fuzz run;
-  # clang-format for the format check; the validators and dpkg-dev for the package;
-  # openbox and xrdb (x11-xserver-utils) for a desktop scaled to 200 %.
+  # clang-format for the format check; the validators, dpkg-dev and lintian for the
+  # package; man-db reads the manual pages; python3 runs the tests' helpers; openbox and
+  # xrdb (x11-xserver-utils) for a desktop scaled to 200 %.
   need+=(xvfb xauth xdotool imagemagick x11-xkb-utils x11-utils libbenchmark-dev
          libxtst-dev libxdamage-dev clang-14 libclang-rt-14-dev clang-format
          desktop-file-utils appstream dpkg-dev file weston qt6-wayland openbox
-         x11-xserver-utils)
+         x11-xserver-utils lintian man-db python3)
 fi
 
 missing=()
@@ -34,5 +35,7 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   echo "setup: missing packages. Run this once, then try again:"
   echo "  sudo apt-get install ${missing[*]}"
+  echo "or, where sudo is not set up, with the root password:"
+  echo "  su -c 'apt-get install ${missing[*]}'"
   exit 1
 fi

@@ -10,17 +10,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace {
+
+// A local X server listens on /tmp/.X11-unix/X<n> and, on Linux, on the abstract socket
+// of the same name, which is all a container or chroot that shares the network but not
+// /tmp may have. Where the sockets cannot be listed, Qt tries.
+bool localXSocketExists(const QByteArray& number) {
+    const QByteArray path = "/tmp/.X11-unix/X" + number;
+    if (QFileInfo::exists(QString::fromLatin1(path))) return true;
+    std::ifstream sockets("/proc/net/unix");
+    if (!sockets) return true;
+    const std::string abstractName = " @" + path.toStdString();
+    for (std::string line; std::getline(sockets, line);) {
+        if (line.size() >= abstractName.size() &&
+            line.compare(line.size() - abstractName.size(), abstractName.size(), abstractName) == 0)
+            return true;
+    }
+    return false;
+}
 
 // An X display that answers: DISPLAY is set and, for a local one, its socket exists.
 bool xDisplayLooksReachable() {
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) return false;
-    if (display.startsWith(':')) {
-        const QByteArray number = display.mid(1).split('.').first();
-        return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number));
-    }
+    if (display.startsWith(':')) return localXSocketExists(display.mid(1).split('.').first());
     return true;  // a remote display: let Qt try
 }
 

@@ -405,11 +405,21 @@ private slots:
             QCOMPARE(tool({QStringLiteral("import"), sources.filePath(f)}).status, 0);
         const auto lists = store::listops::ReadLists();
         QCOMPARE(lists.size(), files.size());
+        // A pair in two lists is rehearsed and tested twice: each pair has one list.
+        QHash<QString, QString> listOfPair;
         for (int i = 0; i < files.size(); ++i) {
             QVERIFY2(lists[i].pairs >= 40 && lists[i].pairs <= 99, qPrintable(files[i]));
             const Run r = tool({QStringLiteral("export"), QString::number(lists[i].slot)});
             QCOMPARE(r.status, 0);
             QCOMPARE(r.out.toUtf8(), readFile(sources.filePath(files[i])));
+            for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (line.startsWith(QLatin1Char('#'))) continue;
+                const QString other = listOfPair.value(line);
+                QVERIFY2(other.isEmpty(),
+                         qPrintable(
+                             QStringLiteral("\"%1\" is in %2 and %3").arg(line, other, files[i])));
+                listOfPair.insert(line, files[i]);
+            }
         }
     }
 

@@ -177,9 +177,11 @@ keys() {  # keys <window> <key> [<key> ...]   (keysym names, or X keycodes 10 an
   xdotool key --delay 15 "$@"
 }
 
+# xdotool reads the text in the locale's encoding: the tests' texts are UTF-8, also where
+# no locale is set (the program itself runs in the locale it was given).
 type_text() {  # type_text <window> <text>
   timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
-  xdotool type --delay 15 "$2"
+  LC_ALL=C.UTF-8 xdotool type --delay 15 "$2"
 }
 
 click() {  # click <window> <x> <y>   (window coordinates)

@@ -56,11 +56,20 @@ for f in VDLX.dat VDNX.dat VDBU.dat; do
   cmp -s "$prefix/share/veldim/lists/$f" "$data/$f" || fail "the launcher did not copy the installed $f"
 done
 
-# The tool reads what the build made: 12 themed lists, then "My list 1" to "My list 10".
+# The tool reads what the build made: the themed lists of resources/lists in the order of
+# their file names, each with its name and as many pairs as its file has lines of pairs,
+# then the empty "My list 1" to "My list 10".
 "$tool" -C "$data" list >"$logs/list.txt" || fail "veldim-lists list failed on the pre-entered lists"
-[ "$(wc -l <"$logs/list.txt")" = 22 ] || fail "the pre-entered store holds $(wc -l <"$logs/list.txt") lists, not 22"
-grep -q ' Greetings and phrases$' "$logs/list.txt" || fail "no list \"Greetings and phrases\""
-grep -q '^ 22   22     0  My list 10$' "$logs/list.txt" || fail "list 22 is not the empty \"My list 10\""
+sources="$(cd "$(dirname "$0")/../.." && pwd)/resources/lists"
+themed=0
+for f in $(LC_ALL=C ls "$sources"/*.tsv); do
+  themed=$((themed + 1))
+  printf '%3d %4d %5d  %s\n' "$themed" "$themed" "$(grep -c -v '^#' "$f")" "$(sed -n 's/^#list://p' "$f")"
+done >"$logs/expected.txt"
+[ "$themed" -ge 12 ] || fail "only $themed themed lists in $sources"
+for i in $(seq 1 10); do printf '%3d %4d %5d  %s\n' $((themed + i)) $((themed + i)) 0 "My list $i"; done >>"$logs/expected.txt"
+diff "$logs/expected.txt" "$logs/list.txt" >"$logs/list.diff" ||
+  { cat "$logs/list.diff"; fail "the pre-entered store does not hold the lists of $sources and ten empty ones"; }
 
 click "$win" 252 517
 win=$(wait_screen "$MENU_BG") || fail "Continue did not show the main menu"
@@ -116,5 +125,5 @@ after=$(sums)
 start_menu_entry "$logs/third.log"
 wait_screen "$INFO_BG" >/dev/null || { cat "$logs/third.log"; fail "no information screen at the next start"; }
 [ "$(sums)" = "$after" ] || fail "the next start changed the data directory"
-"$tool" -C "$data" list | grep -q '^ 23   23     0  Another list$' || fail "the list made with the tool is gone"
-echo "lists: 22 pre-entered lists installed, copied by the menu entry's launcher and shown in the menu; second veldim and the tool refused; screenshots in $ART"
+"$tool" -C "$data" list | grep -q "^ *$((themed + 11)) \+$((themed + 11)) \+0  Another list\$" || fail "the list made with the tool is gone"
+echo "lists: $(wc -l <"$logs/list.txt") pre-entered lists installed, copied by the menu entry's launcher and shown in the menu; second veldim and the tool refused; screenshots in $ART"

@@ -15,7 +15,7 @@ bin="$1"
 ART="$2"
 TEST_NAME=package
 . "$(dirname "$0")/lib.sh"
-require_tools cpack dpkg-deb dpkg-shlibdeps file Xvfb xdotool import python3 flock
+require_tools cpack dpkg-deb dpkg-shlibdeps file Xvfb xdotool import python3 flock lintian
 build=$(cd "$(dirname "$bin")" && pwd)
 mkdir -p "$ART"
 rm -f "$ART"/package-*.png
@@ -53,6 +53,23 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   [[ "$depends" == *"$lib "* ]] || fail "the package does not depend on $lib: Depends: $depends"
 done
+# A Wayland session without XWayland needs Qt's Wayland plugin.
+[[ " $(dpkg-deb -f "$deb" Suggests | tr ',' ' ') " == *" qt6-wayland "* ]] ||
+  fail "the package does not suggest qt6-wayland: Suggests: $(dpkg-deb -f "$deb" Suggests)"
+# The README, with the key map and the notes on the data files and their backup.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/veldim/README.md.gz 2>/dev/null | gzip -dc |
+  cmp -s - "$(dirname "$0")/../../README.md" || fail "the package's /usr/share/doc/veldim/README.md.gz is not README.md"
+
+# What a Debian maintainer checks first: lintian's errors and warnings. Its lesser tags
+# (information, pedantic, experimental) come and go with lintian's versions: shown only.
+rc=0
+lintian --pedantic "$deb" >"$top/lintian.log" 2>&1 || rc=$?
+grep -v '^running with root privileges' "$top/lintian.log" | sed 's/^/lintian: /' || true
+if grep -q -E '^[EW]: ' "$top/lintian.log"; then
+  fail "lintian --pedantic gives $(basename "$deb") errors (E) or warnings (W), above"
+fi
+[ "$rc" -le 1 ] || fail "lintian did not check $(basename "$deb") (status $rc)"
+echo "package: lintian --pedantic: no error or warning"
 
 # Installed on this machine, or unpacked into a scratch root. One test at a time may own
 # the machine's veldim package (other builds may run this test at the same time).
@@ -85,6 +102,15 @@ if command -v readelf >/dev/null; then
   for program in veldim veldim-lists; do
     readelf -S "$root/usr/bin/$program" | grep -q -E '\.debug_|\.symtab' &&
       fail "the package's $program keeps debug information or symbols"
+    # Built with the distribution's hardening: bound at start (-z now), with the checked
+    # functions of _FORTIFY_SOURCE and the stack protector.
+    [[ "$(readelf -d "$root/usr/bin/$program")" == *BIND_NOW* ]] ||
+      fail "the package's $program is not linked with -z now"
+    symbols=$(readelf --dyn-syms -W "$root/usr/bin/$program")
+    for f in '__[a-z]*_chk' '__stack_chk_fail'; do
+      grep -q -E " $f(@|\$)" <<<"$symbols" ||
+        fail "the package's $program calls no $f: built without the hardening flags"
+    done
   done
 fi
 echo "package: $(basename "$deb"), Depends: $depends; ${root:+unpacked into a scratch root}${installed:+installed with apt-get}"

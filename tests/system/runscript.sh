@@ -3,7 +3,8 @@
 # scripts/run.sh as a user runs it from the clone, with HOME and XDG_DATA_HOME in a scratch
 # directory and the test's own build as its build directory (already built, so its build
 # step has nothing to do). Without a display: one line whose hint runs run.sh by its
-# absolute path, and nothing written. Under Xvfb from the clone's top: the program comes up
+# absolute path (and says how to install xvfb-run where it is missing), and nothing
+# written. Under Xvfb (reachable by its abstract socket only) from the clone's top: the program comes up
 # in $XDG_DATA_HOME/veldim seeded with the pre-entered lists, and no data file lands in the
 # clone. Given a directory (relative) that holds a store: the program runs there and the
 # store is not replaced by the pre-entered lists.
@@ -37,9 +38,24 @@ case "$out" in
   *) fail "the hint does not end in \"xvfb-run -a $run\": $out" ;;
 esac
 [ -z "$(ls -A "$top/cwd")" ] && [ ! -e "$XDG_DATA_HOME" ] || fail "run.sh wrote files without a display"
+# Where xvfb-run is not installed (only the tests' set-up installs it), the hint says how.
+mkdir "$top/bin"
+for t in bash env dirname realpath awk; do ln -s "$(command -v "$t")" "$top/bin/$t"; done
+rc=0
+out=$(env -u DISPLAY PATH="$top/bin" "$run" 2>&1) || rc=$?
+[ "$rc" = 1 ] || fail "run.sh without a display and xvfb-run ended with status $rc, not 1: $out"
+case "$out" in
+  *"(as root: apt-get install xvfb xauth), then: xvfb-run -a $run") ;;
+  *) fail "without xvfb-run the hint does not say how to install it: $out" ;;
+esac
 
-# Under Xvfb, from the top of the clone.
+# Under Xvfb, from the top of the clone, with the display reachable only by its abstract
+# socket (as in a chroot or container that shares the network but not /tmp): run.sh and
+# the program let the platform plugin connect. The socket file is back for the next start.
 start_xvfb
+socket="/tmp/.X11-unix/X${DISPLAY#:}"
+mv "$socket" "$socket.hidden"
+trap 'mv "$socket.hidden" "$socket" 2>/dev/null || true; stop_all; rm -rf "$top"' EXIT
 clone_dat() { find "$source_dir" -maxdepth 1 -name '*.dat' | sort; }
 before=$(clone_dat)
 cd "$source_dir"
@@ -54,6 +70,7 @@ done
 screenshot "$ART/runscript-information.png"
 kill "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
+mv "$socket.hidden" "$socket"
 
 # A directory given by a relative path, which holds a store of the user's.
 cd "$top/cwd"
@@ -68,4 +85,4 @@ wait_screen "$INFO_BG" 600 >/dev/null || { cat "$top/run2.log"; fail "run.sh min
 [ "$(ls -A "$XDG_DATA_HOME/veldim" | wc -l)" = 3 ] || fail "run.sh mine wrote into $XDG_DATA_HOME/veldim"
 [ "$(readlink -f "/proc/$APP_PID/cwd")" = "$top/cwd/mine" ] ||
   fail "the program runs in $(readlink -f "/proc/$APP_PID/cwd"), not in $top/cwd/mine"
-echo "runscript: hint without a display, the data directory seeded, nothing in the clone, a given directory kept"
+echo "runscript: hint without a display (and without xvfb-run), a display by its abstract socket only, the data directory seeded, nothing in the clone, a given directory kept"

@@ -3,9 +3,10 @@
 # What the install puts on a desktop, checked as a desktop and a software centre read it:
 # the build is installed (stripped) into a scratch directory, once under /usr and once
 # under another prefix; the menu entry passes desktop-file-validate and runs the launcher
-# by its installed path; the AppStream metainfo passes appstreamcli (offline, strict) and
-# names screenshots of the sizes the committed pictures have; the icon is there in every
-# hicolor size; the installed programs carry no debug information.
+# by its installed path; the AppStream metainfo passes appstreamcli (offline, strict),
+# names no placeholder address, provides every installed program and names screenshots of
+# the sizes the committed pictures have; the icon is there in every hicolor size; the
+# manual pages are there; the installed programs carry no debug information and no .comment.
 # Usage: validate.sh <veldim binary> <artifact dir>
 set -euo pipefail
 bin="$1"
@@ -45,14 +46,26 @@ check_install() {  # check_install <prefix>
   [ -n "$metainfo" ] || fail "$prefix: no AppStream metainfo installed"
   appstreamcli validate --no-net --strict --pedantic "$metainfo" ||
     fail "$prefix: appstreamcli rejects $(basename "$metainfo")"
+  # A software centre shows these addresses: none may be a placeholder (RFC 2606, 6761).
+  local placeholder program
+  placeholder=$(grep -o -i -E '[a-z0-9.-]*(example\.(org|com|net)|\.example|\.invalid|\.test|localhost)\b' \
+    "$metainfo" "$entry" | head -n 1) || true
+  [ -z "$placeholder" ] || fail "$prefix: a placeholder address in the metainfo or menu entry: $placeholder"
+  for program in "$root$prefix"/bin/*; do
+    grep -q "<binary>$(basename "$program")</binary>" "$metainfo" ||
+      fail "$prefix: the metainfo does not provide the installed $(basename "$program")"
+  done
+  local page
+  for page in man6/veldim.6 man6/veldim-launch.6 man1/veldim-lists.1; do
+    [ -f "$share/man/$page.gz" ] || fail "$prefix: no manual page $page.gz"
+  done
   appstreamcli validate-tree --no-net "$root$prefix" >"$top/tree.log" 2>&1 ||
     { cat "$top/tree.log"; fail "$prefix: appstreamcli validate-tree rejects the installed tree"; }
 
-  local program
   for program in veldim veldim-lists; do
     [ -x "$root$prefix/bin/$program" ] || fail "$prefix: $program is not installed"
-    readelf -S "$root$prefix/bin/$program" | grep -q -E '\.debug_|\.symtab' &&
-      fail "$prefix: the installed $program keeps debug information or symbols"
+    readelf -S "$root$prefix/bin/$program" | grep -q -E '\.debug_|\.symtab|\.comment' &&
+      fail "$prefix: the installed $program keeps debug information, symbols or the compiler's .comment"
   done
   [ -f "$share/doc/veldim/copyright" ] || fail "$prefix: no copyright file"
   echo "validate: $prefix: menu entry, metainfo, icons and stripped programs as they should be"
@@ -61,8 +74,9 @@ check_install() {  # check_install <prefix>
 check_install /usr
 check_install /opt/veldim
 
-# The screenshots the metainfo names are the README's pictures, at their true sizes.
-metainfo=$(ls "$top/root-usr/usr/share/metainfo/"*.metainfo.xml | head -n 1)
+# The screenshots the metainfo names where the program is published (VELDIM_HOMEPAGE) are
+# the README's pictures, at their true sizes.
+metainfo="$source_dir/packaging/veldim.metainfo.xml.in"
 python3 - "$metainfo" "$source_dir/docs" <<'EOF'
 import os, re, subprocess, sys
 text = open(sys.argv[1], encoding="utf-8").read()
