@@ -79,7 +79,8 @@ void Form::showEvent(QShowEvent* e) {
 // own repaints of a new window (activation, focus) come within a few milliseconds.
 void Form::paintEvent(QPaintEvent* e) {
     QWidget::paintEvent(e);
-    if (paintedSinceShown_) return;
+    // A hidden screen painted into a picture ahead of time (see prepare.cpp) is not shown.
+    if (paintedSinceShown_ || !isVisible()) return;
     paintedSinceShown_ = true;
     QTimer::singleShot(PrepareDelayMs, this, [this] { PrepareAfterPaint(this); });
 }

@@ -66,6 +66,8 @@ class TestPrepare : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: the warm-up runs once in a process.
+    void hiddenScreensPaintedAheadPrepareNothing();
     void theSelectedListIsPrepared();
     void aDamagedListIsLeftToTheScreens_data();
     void aDamagedListIsLeftToTheScreens();
@@ -102,6 +104,23 @@ void TestPrepare::theSelectedListIsPrepared() {
         glyphs::PictureText().write(expected, x, top + canvas->params().pairTextOffset, text);
         QCOMPARE(canvas->picture().copy(inside), expected.copy(inside));
     }
+    VERIFY_ASKER(asker);
+}
+
+// The screens painted once into a hidden picture at start do not count as shown: the
+// menu's white canvas (8 MB, four times that at 200 %) is made only once the menu is up.
+void TestPrepare::hiddenScreensPaintedAheadPrepareNothing() {
+    WorkDir dir;
+    writeStore(dir, 2);
+    ScriptedAsker asker;
+    auto s = CreateScreens();
+    glyphs::ListCanvas::DropSparePicture();
+    s->form5->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s->form5));
+    QTest::qWait(4 * PrepareDelayMs + 50);  // the warm-up and whatever it set off
+    QVERIFY(!glyphs::ListCanvas::hasSparePicture());
+    drive::showMenu(*s);
+    QTRY_VERIFY(glyphs::ListCanvas::hasSparePicture());
     VERIFY_ASKER(asker);
 }
 
