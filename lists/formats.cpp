@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/formats.h"
 
+#include "lists/ankipackage.h"
+#include "lists/archive.h"
 #include "lists/formats/shared.h"
+#include "lists/peerformats.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,6 +23,10 @@ constexpr FormatEntry Formats[] = {
     {Format::Csv, formats::readCsv, formats::writeCsv},
     {Format::Anki, formats::readAnkiText, nullptr},
     {Format::Kvtml, formats::readKvtml, formats::writeKvtml},
+    {Format::Apkg, readAnkiPackage, nullptr},  // written by writeAnkiPackage
+    {Format::Mnemosyne, readMnemosyne, nullptr},
+    {Format::Pauker, readPauker, nullptr},
+    {Format::Wql, readWql, nullptr},
 };
 
 const FormatEntry& entryOf(Format f) {
@@ -40,28 +47,51 @@ QString formatName(Format f) {
             return QStringLiteral("anki");
         case Format::Kvtml:
             return QStringLiteral("kvtml");
+        case Format::Apkg:
+            return QStringLiteral("apkg");
+        case Format::Mnemosyne:
+            return QStringLiteral("mnemosyne");
+        case Format::Pauker:
+            return QStringLiteral("pauker");
+        case Format::Wql:
+            return QStringLiteral("wql");
     }
     return QString();
 }
 
 std::optional<Format> formatFromName(const QString& name) {
-    for (Format f : {Format::Tsv, Format::Csv, Format::Anki, Format::Kvtml})
+    for (const FormatEntry& e : Formats) {
+        const Format f = e.format;
         if (name.compare(formatName(f), Qt::CaseInsensitive) == 0) return f;
+    }
     return std::nullopt;
 }
 
 Format guessFormat(const QString& fileName, const QByteArray& content) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
     QByteArray head = content.left(4096);
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
+        return suffix == QLatin1String("cards") || head.contains("cards.xml") ? Format::Mnemosyne
+                                                                              : Format::Apkg;
+    if (isGzip(head)) return Format::Pauker;
     if (head.startsWith("\xEF\xBB\xBF")) head = head.mid(3);
+    if (head.startsWith("WordQuiz")) return Format::Wql;
     const QByteArray trimmed = head.trimmed();
     if (trimmed.startsWith("<?xml") || trimmed.startsWith("<kvtml") ||
-        trimmed.startsWith("<!DOCTYPE"))
+        trimmed.startsWith("<!DOCTYPE") || trimmed.startsWith("<mnemosyne") ||
+        trimmed.startsWith("<openSM2sync") || trimmed.startsWith("<Lesson")) {
+        if (head.contains("<mnemosyne") || head.contains("<openSM2sync")) return Format::Mnemosyne;
+        if (head.contains("<Lesson")) return Format::Pauker;
         return Format::Kvtml;
+    }
     for (const char* header :
          {"#separator:", "#html:", "#columns:", "#notetype column:", "#deck column:",
           "#guid column:", "#tags column:", "#notetype:", "#deck:"})
         if (head.startsWith(header)) return Format::Anki;
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("apkg") || suffix == QLatin1String("colpkg")) return Format::Apkg;
+    if (suffix == QLatin1String("cards")) return Format::Mnemosyne;
+    if (suffix == QLatin1String("pau")) return Format::Pauker;
+    if (suffix == QLatin1String("wql")) return Format::Wql;
     if (suffix == QLatin1String("kvtml") || suffix == QLatin1String("xml")) return Format::Kvtml;
     if (suffix == QLatin1String("csv")) return Format::Csv;
     if (suffix == QLatin1String("tsv") || suffix == QLatin1String("tab")) return Format::Tsv;

@@ -12,12 +12,13 @@
 
 namespace lists {
 
-enum class Format { Tsv, Csv, Anki, Kvtml };
+enum class Format { Tsv, Csv, Anki, Kvtml, Apkg, Mnemosyne, Pauker, Wql };
 QString formatName(Format f);
 std::optional<Format> formatFromName(const QString& name);
-// From the extension, then from the content: a KVTML file is XML with a kvtml element, an
-// Anki export begins with "#separator:" or "#html:", a CSV file has commas where a TSV
-// file has tabs.
+// From the content, then from the extension: a zip archive is an Anki package or (holding
+// cards.xml) a Mnemosyne export, gzip a Pauker lesson; XML is KVTML unless its root is
+// Mnemosyne's or Pauker's; a WQL file begins "WordQuiz", an Anki export "#separator:" or
+// "#html:"; a CSV file has commas where a TSV file has tabs.
 Format guessFormat(const QString& fileName, const QByteArray& content);
 
 // Something wrong at a line of the file (0: the file as a whole).
@@ -45,6 +46,7 @@ struct ReadOptions {
     int russianColumn = 0;      // 1 or 2 (TSV, CSV) or a column of an Anki file; 0: by letters
     int nativeIdentifier = -1;  // KVTML: the identifier id of the native side; -1: the first other
     QString nativeLocale;  // KVTML: or the locale (or name) of the native side; "en" finds "en_GB"
+    QString russianField;  // Anki package: the name of the Russian field; empty: by letters
 };
 
 struct ReadResult {

@@ -99,6 +99,17 @@ QString nativeProblem(const QString& native) {
     return QString();
 }
 
+namespace {
+
+// The name a file gives its one list: "words" of words.tsv, and of lesson.pau.gz too.
+QString baseNameOf(const QString& fileName) {
+    QString name = QFileInfo(fileName).completeBaseName();
+    if (name.endsWith(QLatin1String(".pau"), Qt::CaseInsensitive)) name.chop(4);
+    return name;
+}
+
+}  // namespace
+
 ImportPlan planImport(const QString& fileName, const QByteArray& content,
                       const ImportOptions& options, int freeSlots, std::optional<int> appendCount) {
     ImportPlan plan;
@@ -107,8 +118,8 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
     // Names, splitting and duplicates: the same for every format. Appended pairs go into
     // one list of the store, whatever lists the file has.
     if (!appendCount && read.problems.isEmpty())
-        applyListRules(read, {options.listName, options.renames,
-                              QFileInfo(fileName).completeBaseName(), options.existingNames});
+        applyListRules(
+            read, {options.listName, options.renames, baseNameOf(fileName), options.existingNames});
 
     struct Message {
         int line;

@@ -3,6 +3,8 @@
 # and the fuzz target's instrumented copy (fuzz/CMakeLists.txt) build the same list. One
 # reader (and writer) a format in formats/, the rules they share in formats/shared.*.
 set(VELDIM_LISTS_SOURCES
+    ankipackage.cpp ankipackage.h
+    archive.cpp archive.h
     cyrillic.cpp cyrillic.h
     formats.cpp formats.h
     formats/ankitext.cpp
@@ -13,4 +15,5 @@ set(VELDIM_LISTS_SOURCES
     formats/tsv.cpp
     formats/twocolumns.cpp
     import.cpp import.h
-    listrules.cpp listrules.h)
+    listrules.cpp listrules.h
+    mnemosyne.cpp pauker.cpp peerformats.h twosided.cpp wql.cpp)

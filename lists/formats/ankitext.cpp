@@ -34,6 +34,8 @@ QString decodeEntity(const QString& name) {
     return QStringLiteral("&%1;").arg(name);
 }
 
+}  // namespace
+
 // Anki keeps a field as HTML: tags go (a line break or block between words becomes a
 // blank), entities are decoded, [sound:...] references go, blanks run together.
 QString htmlToText(const QString& html) {
@@ -59,6 +61,8 @@ QString htmlToText(const QString& html) {
     decoded += text.mid(at);
     return decoded.simplified();
 }
+
+namespace {
 
 QChar ankiSeparator(const QString& value) {
     const QString v = value.trimmed().toLower();

@@ -88,6 +88,9 @@ QList<Record> splitRecords(const QString& text, QChar sep, QList<Problem>& probl
 ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& options,
                           const QString& separatorName, QList<Problem> problems);
 
+// Anki's HTML of a field as plain text: tags and [sound:...] go, entities are decoded.
+QString htmlToText(const QString& html);
+
 // ---- The Russian side ------------------------------------------------------------------
 
 // A locale ("ru", "ru_RU") or a language's name that says Russian.

@@ -2,6 +2,7 @@
 // veldim-lists: the word lists of a VELDIM store in and out of plain files (TSV, CSV,
 // Anki's plain-text notes, KVTML), and the main menu's create, rename and delete, from a
 // terminal and without a display.
+#include "lists/ankipackage.h"
 #include "lists/cyrillic.h"
 #include "lists/formats.h"
 #include "lists/import.h"
@@ -73,9 +74,11 @@ const char* const Summary =
     "\n"
     "Commands:\n"
     "  list                        one line a list: position, slot, pairs, name\n"
-    "  export [LIST...]            the lists (all, or those named) as TSV, CSV or KVTML\n"
+    "  export [LIST...]            the lists (all, or those named) as TSV, CSV, KVTML or an\n"
+    "                              Anki package\n"
     "  import FILE                 new lists (or pairs for --append-to) from a TSV, CSV,\n"
-    "                              Anki plain-text or KVTML file; all or nothing\n"
+    "                              Anki plain-text, KVTML, Anki package (.apkg), Mnemosyne,\n"
+    "                              Pauker or WQL file; all or nothing\n"
     "  new NAME                    a new, empty list at the end\n"
     "  rename LIST NAME            gives a list a new name\n"
     "  delete LIST                 deletes a list (asks first, unless --yes)\n"
@@ -105,7 +108,8 @@ QList<Command> commands() {
         {QStringLiteral("list"), QString(), {}, 0, 0, false},
         {QStringLiteral("export"),
          QStringLiteral("[LIST...]"),
-         {formatOption(QStringLiteral("tsv (default), csv or kvtml")),
+         {formatOption(QStringLiteral("tsv (default), csv, kvtml or apkg (an Anki package: "
+                                      "one deck a list under the deck \"VELDIM\")")),
           QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                              QStringLiteral("Write to FILE instead of standard output."),
                              QStringLiteral("FILE")),
@@ -117,7 +121,9 @@ QList<Command> commands() {
          false},
         {QStringLiteral("import"),
          QStringLiteral("FILE"),
-         {formatOption(QStringLiteral("tsv, csv, anki or kvtml (guessed when not given)")),
+         {formatOption(QStringLiteral("tsv, csv, anki (Anki's notes in plain text), kvtml, apkg "
+                                      "(an Anki package: each deck a list), mnemosyne, pauker "
+                                      "or wql (guessed when not given)")),
           QCommandLineOption(QStringLiteral("name"),
                              QStringLiteral("The name of the list, for a file of one list; or "
                                             "OLD=NEW, the name NEW for the file's list OLD "
@@ -135,8 +141,17 @@ QList<Command> commands() {
                                             "status 2 when any was left out).")),
           QCommandLineOption(QStringLiteral("russian-column"),
                              QStringLiteral("The column of the Russian words (1 or 2; in an Anki "
-                                            "file any column); found by its letters otherwise."),
+                                            "file any column; of Mnemosyne, Pauker and WQL cards "
+                                            "1 the front, 2 the back); found by its letters "
+                                            "otherwise."),
                              QStringLiteral("N")),
+          QCommandLineOption(QStringLiteral("russian-field"),
+                             QStringLiteral("Anki package: the note field of the Russian words "
+                                            "(found by its letters in each note type otherwise). "
+                                            "The native word is the first other field that is "
+                                            "not empty; HTML, sounds, pictures and cloze markup "
+                                            "are dropped."),
+                             QStringLiteral("NAME")),
           QCommandLineOption(QStringLiteral("native"),
                              QStringLiteral("KVTML: the identifier id of the native words (the "
                                             "first one that is not Russian otherwise)."),
@@ -205,10 +220,11 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     const QString formatText = p.value(QStringLiteral("format"));
     std::optional<lists::Format> format = lists::Format::Tsv;
     if (!formatText.isEmpty()) format = lists::formatFromName(formatText);
-    if (!format || *format == lists::Format::Anki)
-        throw Failure{
-            QStringLiteral("Unknown export format \"%1\"; use tsv, csv or kvtml.").arg(formatText),
-            ExitUsage};
+    if (!format || (*format != lists::Format::Tsv && *format != lists::Format::Csv &&
+                    *format != lists::Format::Kvtml && *format != lists::Format::Apkg))
+        throw Failure{QStringLiteral("Unknown export format \"%1\"; use tsv, csv, kvtml or apkg.")
+                          .arg(formatText),
+                      ExitUsage};
 
     const QList<store::listops::ListInfo> all = store::listops::ReadLists();
     QList<store::listops::ListInfo> chosen;
@@ -273,6 +289,12 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
             exported.size() == 1 ? exported.first().name : QStringLiteral("VELDIM word lists");
         bytes = lists::writeKvtml(exported, p.value(QStringLiteral("native-locale")), title);
     }
+    if (*format == lists::Format::Apkg) {
+        QString why;
+        bytes = lists::writeAnkiPackage(exported, why);
+        if (bytes.isEmpty())
+            throw Failure{QStringLiteral("The Anki package could not be made: %1.").arg(why)};
+    }
 
     const QString shownTarget = p.value(QStringLiteral("output"));
     const QString target = userPath(shownTarget);
@@ -307,8 +329,16 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
 
 // More than a full store's worth of words in any format, many times over.
 constexpr qint64 MaxBytes = 32 * 1024 * 1024;
+// Anki and Mnemosyne packages carry their sounds and pictures: shared decks run to hundreds
+// of megabytes, of which only the collection is unpacked.
+constexpr qint64 MaxPackageBytes = 1024 * 1024 * 1024;
 
 QByteArray readUserFile(const QString& path, const QString& name) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    const qint64 cap = suffix == QLatin1String("apkg") || suffix == QLatin1String("colpkg") ||
+                               suffix == QLatin1String("cards")
+                           ? MaxPackageBytes
+                           : MaxBytes;
     QFile file;
     if (name == QLatin1String("-")) {
         if (!file.open(stdin, QIODevice::ReadOnly))
@@ -321,25 +351,25 @@ QByteArray readUserFile(const QString& path, const QString& name) {
         if (!info.isFile())
             throw Failure{
                 QStringLiteral("%1: is not a plain file (a pipe or a device?).").arg(name)};
-        if (info.size() > MaxBytes)
+        if (info.size() > cap)
             throw Failure{
                 QStringLiteral("%1: is %2 bytes long, too long for word lists (at most %3).")
                     .arg(name)
                     .arg(info.size())
-                    .arg(MaxBytes)};
+                    .arg(cap)};
         file.setFileName(path);
         if (!file.open(QIODevice::ReadOnly))
             throw Failure{
                 QStringLiteral("%1: could not be opened: %2.").arg(name, file.errorString())};
     }
-    const QByteArray bytes = file.read(MaxBytes + 1);
+    const QByteArray bytes = file.read(cap + 1);
     if (file.error() != QFileDevice::NoError)
         throw Failure{QStringLiteral("%1: could not be read: %2.").arg(name, file.errorString())};
     // A file can grow after it was looked at, and some report no size at all.
-    if (bytes.size() > MaxBytes)
+    if (bytes.size() > cap)
         throw Failure{QStringLiteral("%1: is more than %2 bytes long, too long for word lists.")
                           .arg(name)
-                          .arg(MaxBytes)};
+                          .arg(cap)};
     return bytes;
 }
 
@@ -363,7 +393,8 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
         options.format = lists::formatFromName(p.value(QStringLiteral("format")));
         if (!options.format)
             throw Failure{
-                QStringLiteral("Unknown import format \"%1\"; use tsv, csv, anki or kvtml.")
+                QStringLiteral("Unknown import format \"%1\"; use tsv, csv, anki, kvtml, apkg, "
+                               "mnemosyne, pauker or wql.")
                     .arg(p.value(QStringLiteral("format"))),
                 ExitUsage};
     }
@@ -394,6 +425,7 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
         std::max(0, optionNumber(p, QStringLiteral("russian-column"), 1, 1000));
     options.read.nativeIdentifier = optionNumber(p, QStringLiteral("native"), 0, 1000000);
     options.read.nativeLocale = p.value(QStringLiteral("native-locale"));
+    options.read.russianField = p.value(QStringLiteral("russian-field"));
     if (options.read.nativeIdentifier >= 0 && !options.read.nativeLocale.isEmpty())
         throw Failure{QStringLiteral("--native and --native-locale do not go together."),
                       ExitUsage};
