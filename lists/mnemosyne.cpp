@@ -37,7 +37,13 @@ ReadResult readLog(QXmlStreamReader& xml, const ReadOptions& options) {
     QHash<QString, QString> tagNames;
     QHash<QString, Fact> facts;
     QStringList factOrder;
-    QHash<QString, QString> tagOfFact;
+    QHash<QString, QString> tagOfFact, typeOfFact;
+    // The card types Mnemosyne comes with; others are named where the log adds them.
+    QHash<QString, QString> typeNames = {
+        {QStringLiteral("1"), QStringLiteral("Front-to-back")},
+        {QStringLiteral("2"), QStringLiteral("Front-to-back and back-to-front")},
+        {QStringLiteral("3"), QStringLiteral("Vocabulary")},
+        {QStringLiteral("5"), QStringLiteral("Cloze deletion")}};
     int entries = 0;
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("log")) {
@@ -65,12 +71,16 @@ ReadResult readLog(QXmlStreamReader& xml, const ReadOptions& options) {
         } else if (type == QLatin1String("16")) {
             if (!facts.contains(id)) factOrder << id;
             facts.insert(id, Fact{line, children});
+        } else if (type == QLatin1String("22")) {
+            typeNames.insert(id, children.value(QStringLiteral("name")));
         } else if (type == QLatin1String("6")) {
             const QString fact = a.value(QLatin1String("fact")).toString();
-            if (!tagOfFact.contains(fact))
+            if (!tagOfFact.contains(fact)) {
                 tagOfFact.insert(
                     fact,
                     a.value(QLatin1String("tags")).toString().section(QLatin1Char(','), 0, 0));
+                typeOfFact.insert(fact, a.value(QLatin1String("card_t")).toString());
+            }
         }
     }
     ReadResult r;
@@ -92,7 +102,9 @@ ReadResult readLog(QXmlStreamReader& xml, const ReadOptions& options) {
         QString list = tagNames.value(tagOfFact.value(id));
         if (list == QLatin1String("__UNTAGGED__")) list.clear();
         // The front (or a vocabulary card's foreign word), and the back (or its meaning).
-        cards.append({f.line, list, value({"f", "text"}), value({"b", "m_1", "p_1"})});
+        const QString cardType = typeOfFact.value(id);
+        cards.append({f.line, list, value({"f", "text"}), value({"b", "m_1", "p_1"}),
+                      QStringLiteral("\"%1\"").arg(typeNames.value(cardType, cardType))});
     }
     return listsOfCards(cards, options, {QStringLiteral("the front"), QStringLiteral("the back")});
 }

@@ -17,10 +17,11 @@ struct TwoSidedCard {
     int line = 0;
     QString list;  // the list it belongs to ("" : the file's one list)
     QString front, back;
+    QString kind;  // cards of one kind have their Russian on the same side ("": one kind)
 };
-// The lists of the cards (in the order their lists first come), the Russian side being the
-// one whose cards hold Russian letters more often; `sideNames` name the two sides in the
-// notes ("the question", "the answer").
+// The lists of the cards (in the order their lists first come), the Russian side (for each
+// kind of card) being the one whose cards hold Russian letters more often; `sideNames` name
+// the two sides in the notes ("the question", "the answer").
 ReadResult listsOfCards(const QList<TwoSidedCard>& cards, const ReadOptions& options,
                         const QString (&sideNames)[2]);
 

@@ -81,7 +81,8 @@ ReadResult readWql(const QByteArray& content, const ReadOptions& options) {
         if (lines[i].trimmed().isEmpty() &&
             (i + 1 >= lines.size() || lines[i + 1].trimmed().isEmpty()))
             continue;
-        cards.append({i + 1, QString(), front(lines[i]), lines.value(i + 1).simplified()});
+        cards.append(
+            {i + 1, QString(), front(lines[i]), lines.value(i + 1).simplified(), QString()});
     }
     ReadOptions sides = options;
     for (int k = 0; k < 2 && sides.russianColumn == 0; ++k)
