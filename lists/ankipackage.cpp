@@ -11,8 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sqlite3.h>
 #include <zip.h>
@@ -415,12 +415,11 @@ ReadResult readAnkiPackage(const QByteArray& content, const ReadOptions& options
         if (russian >= 0) russianOf.insert(it.key(), russian);
     }
 
-    // The lists, in the order of their decks' names as Anki shows them.
-    QMap<QString, int> listOfDeck;  // by the deck's full name
-    QHash<qint64, int> leftOut;     // notes of a note type without Russian, by type
+    // The lists in the order their first notes were added (an export's order of lists).
+    QHash<qint64, int> listOfDeck;
+    QHash<qint64, int> leftOut;  // notes of a note type without Russian, by type
     QHash<qint64, int> firstLeftOut;
     int html = 0, sounds = 0, pictures = 0, clozes = 0;
-    QList<TextList> lists;
     for (int i = 0; i < c.notes.size(); ++i) {
         const Note& n = c.notes[i];
         const int number = i + 1;
@@ -458,19 +457,16 @@ ReadResult readAnkiPackage(const QByteArray& content, const ReadOptions& options
         QString native;
         for (int k = 0; k < fields.size() && native.isEmpty(); ++k)
             if (k != russian) native = fields[k].text;
-        const QString deck = c.decks.value(n.deck);
-        if (!listOfDeck.contains(deck)) {
-            listOfDeck.insert(deck, int(lists.size()));
+        if (!listOfDeck.contains(n.deck)) {
+            listOfDeck.insert(n.deck, int(result.lists.size()));
             TextList l;
             l.line = number;
-            l.name = deck.section(QStringLiteral("::"), -1).trimmed();
-            lists.append(l);
+            l.name = c.decks.value(n.deck).section(QStringLiteral("::"), -1).trimmed();
+            result.lists.append(l);
         }
-        lists[listOfDeck.value(deck)].pairs.append(
+        result.lists[listOfDeck.value(n.deck)].pairs.append(
             {number, native, russian < fields.size() ? fields[russian].text : QString()});
     }
-    for (auto it = listOfDeck.begin(); it != listOfDeck.end(); ++it)
-        result.lists.append(lists[*it]);
 
     for (auto it = leftOut.begin(); it != leftOut.end(); ++it)
         result.badLines.append(
@@ -769,10 +765,15 @@ QByteArray writeAnkiPackage(const QList<ExportList>& lists, QString& error) {
         QHash<QString, int> seen;  // how often a pair came before
         qint64 id = nowMs;
         int due = 0;
+        QSet<QString> deckNames;
         for (const ExportList& l : lists) {
-            const QString deckName = QStringLiteral("VELDIM::") + l.name;
+            // Anki's deck names are unique: a second list of a name gets a number.
+            QString deckName = QStringLiteral("VELDIM::") + l.name;
+            for (int k = 2; deckNames.contains(deckName.toCaseFolded()); ++k)
+                deckName = QStringLiteral("VELDIM::%1 (%2)").arg(l.name).arg(k);
+            deckNames.insert(deckName.toCaseFolded());
             qint64 deck = stableId(deckName);
-            while (decks.contains(QString::number(deck))) ++deck;  // two lists of one name
+            while (decks.contains(QString::number(deck))) ++deck;
             decks.insert(QString::number(deck), deckJson(deck, deckName, now));
             for (const ExportPair& p : l.pairs) {
                 const QString key = p.native + FieldSeparator + p.russian;
