@@ -121,6 +121,14 @@ Cleaned cleanField(const QString& field) {
                                           QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     Cleaned c;
+    // Most fields are a word or two: nothing to look for.
+    if (!std::any_of(field.begin(), field.end(), [](QChar ch) {
+            return ch == QLatin1Char('<') || ch == QLatin1Char('&') || ch == QLatin1Char('[') ||
+                   ch == QLatin1Char('{');
+        })) {
+        c.text = field.simplified();
+        return c;
+    }
     QString f = field;
     c.sounds = int(f.count(sound));
     if (c.sounds) f.replace(sound, QString());
@@ -697,8 +705,12 @@ QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries, QString& 
     zip_source_keep(target);
     for (const auto& [name, data] : entries) {
         zip_source_t* s = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
-        if (!s || zip_file_add(zip, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) < 0) {
-            if (s) zip_source_free(s);
+        const zip_int64_t index =
+            s ? zip_file_add(zip, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) : -1;
+        // Fast deflate: a collection of words packs well at any level.
+        if (index < 0 ||
+            zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) < 0) {
+            if (s && index < 0) zip_source_free(s);
             const QString what = QString::fromUtf8(zip_strerror(zip));
             zip_discard(zip);
             zip_source_free(target);

@@ -84,18 +84,13 @@ ReadResult readWql(const QByteArray& content, const ReadOptions& options) {
         cards.append(
             {i + 1, QString(), front(lines[i]), lines.value(i + 1).simplified(), QString()});
     }
-    ReadOptions sides = options;
-    for (int k = 0; k < 2 && sides.russianColumn == 0; ++k)
-        if (titles[k].compare(QLatin1String("Russian"), Qt::CaseInsensitive) == 0 ||
-            titles[k] == QStringLiteral("Русский"))
-            sides.russianColumn = k + 1;
     auto named = [](const QString& title, const char* fallback) {
         return title.isEmpty() ? QString::fromLatin1(fallback)
                                : QStringLiteral("\"%1\"").arg(title);
     };
     return [&] {
         ReadResult read = listsOfCards(
-            cards, sides,
+            cards, options,
             {named(titles[0], "the first column"), named(titles[1], "the second column")});
         read.notes = r.notes + read.notes;
         return read;

@@ -5,14 +5,16 @@
 # Usage: scripts/setup.sh [build|test]   (test also wants the packages the tests use)
 set -euo pipefail
 
-need=(cmake g++ make qt6-base-dev)
+# SQLite, libzip, zstd and zlib read and write Anki packages, Mnemosyne and Pauker files.
+need=(cmake g++ make qt6-base-dev pkg-config libsqlite3-dev libzip-dev libzstd-dev zlib1g-dev)
 if [ "${1:-build}" = test ]; then
   # Xvfb and xdotool drive the real program in the system tests; ImageMagick takes
   # screenshots; setxkbmap switches keyboard layouts; Google Benchmark for benchmarks;
   # XTEST and DAMAGE for the latency benchmark; clang and libFuzzer for the fuzz run;
   # clang-format for the format check; the validators, dpkg-dev and lintian for the
-  # package; man-db reads the manual pages; python3 runs the tests' helpers; openbox and
-  # xrdb (x11-xserver-utils) for a desktop scaled to 200 %.
+  # package; man-db reads the manual pages; python3 runs the tests' helpers (and reads
+  # our Anki packages back with its own zipfile and sqlite3); openbox and xrdb
+  # (x11-xserver-utils) for a desktop scaled to 200 %.
   need+=(xvfb xauth xdotool imagemagick x11-xkb-utils x11-utils libbenchmark-dev
          libxtst-dev libxdamage-dev clang-14 libclang-rt-14-dev clang-format
          desktop-file-utils appstream dpkg-dev file weston qt6-wayland openbox

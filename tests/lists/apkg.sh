@@ -41,4 +41,14 @@ diff <(cut -f2- first.txt) <(cut -f2- second.txt) || fail "the GUIDs changed"
 "$tool" -C d export --format apkg -o 2.apkg > /dev/null
 diff <(python3 "$here/read_apkg.py" 1.apkg) <(python3 "$here/read_apkg.py" 2.apkg) ||
   fail "the GUIDs of an imported deck changed"
+# Packages may be larger than other files (their media are not unpacked), up to 1 GB.
+truncate -s 40M big.apkg big.tsv
+out=$("$tool" -C c import big.apkg 2>&1) && fail "40 MB of zeros imported"
+[[ "$out" == *"big.apkg: is not a readable zip archive"* ]] || fail "a 40 MB package: $out"
+out=$("$tool" -C c import big.tsv 2>&1) && fail "40 MB of zeros imported"
+[[ "$out" == *"big.tsv: is 41943040 bytes long, too long"* ]] || fail "a 40 MB TSV: $out"
+truncate -s 1025M huge.apkg
+out=$("$tool" -C c import huge.apkg 2>&1) && fail "1 GB of zeros imported"
+[[ "$out" == *"huge.apkg: is 1074790400 bytes long, too long for word lists (at most 1073741824)"* ]] ||
+  fail "a package of more than 1 GB: $out"
 echo "PASS"

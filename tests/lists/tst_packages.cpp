@@ -45,60 +45,73 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("format");
         QTest::addColumn<QStringList>("lists");
-        QTest::addColumn<QString>("note");  // one of the notes, whole
+        QTest::addColumn<QStringList>("notes");  // some of the notes, whole
         QTest::newRow("anki-apkg-export: nested deck, HTML, entities, a sound, a picture")
             << "npm-food.apkg" << int(Format::Apkg)
             << QStringList{QStringLiteral("Food: bread=хлеб; milk=молоко; fish & chips=рыба с "
                                           "картошкой; apple=яблоко")}
-            << "npm-food.apkg: dropped: the formatting (HTML) of 2 notes, 1 sound reference, 1 "
-               "picture";
+            << QStringList{QStringLiteral(
+                   "npm-food.apkg: dropped: the formatting (HTML) of 2 notes, 1 sound reference, 1 "
+                   "picture")};
         QTest::newRow("anki-apkg-export: Russian on the front")
             << "npm-verbs.apkg" << int(Format::Apkg)
             << QStringList{QStringLiteral("Verbs: to speak=говорить; to read=читать; to "
                                           "write=писать")}
-            << "npm-verbs.apkg: the notes of the note type \"Verbs\": the Russian word is the "
-               "field \"Front\", the native word the first other field that is not empty";
+            << QStringList{QStringLiteral(
+                   "npm-verbs.apkg: the notes of the note type \"Verbs\": the Russian word is the "
+                   "field \"Front\", the native word the first other field that is not empty")};
         QTest::newRow("collection.anki21 beside the placeholder collection.anki2")
             << "npm-verbs-anki21.apkg" << int(Format::Apkg)
             << QStringList{QStringLiteral("Verbs: to speak=говорить; to read=читать; to "
                                           "write=писать")}
-            << QString();
+            << QStringList{};
         QTest::newRow("anki21b: three note types, nested decks, cloze, a filtered deck, media")
             << "current.apkg" << int(Format::Apkg)
             << QStringList{QStringLiteral("Food: bread=хлеб; water=вода; milk=молоко"),
-                           QStringLiteral("Verbs: to go=идти; to read=читать")}
-            << "current.apkg: its 1 media file is not imported (VELDIM keeps words only)";
+                           QStringLiteral("Verbs: to go=идти; to read=читать; to sleep=спать")}
+            << QStringList{QStringLiteral("current.apkg: dropped: the formatting (HTML) of 1 note, "
+                                          "1 sound reference, 1 picture, the cloze markup of 1 "
+                                          "field"),
+                           QStringLiteral("current.apkg: its 1 media file is not imported "
+                                          "(VELDIM keeps words only)"),
+                           QStringLiteral("current.apkg: the notes of the note type \"Russian "
+                                          "vocabulary\": the Russian word is the field \"Word\", "
+                                          "the native word the first other field that is not "
+                                          "empty")};
         QTest::newRow("Mnemosyne 2 export, three card types, tags as lists")
             << "words.cards" << int(Format::Mnemosyne)
             << QStringList{QStringLiteral("Greetings: hello=привет; thank you=спасибо"),
                            QStringLiteral("Animals: cat=кошка; dog=собака")}
-            << "words.cards: the Russian words of the \"Vocabulary\" cards are taken from the "
-               "front, the native words from the back";
+            << QStringList{QStringLiteral(
+                   "words.cards: the Russian words of the \"Vocabulary\" cards are taken from the "
+                   "front, the native words from the back")};
         QTest::newRow("Mnemosyne 1 XML, categories as lists")
             << "mnemosyne1.xml" << int(Format::Mnemosyne)
             << QStringList{QStringLiteral("Russian colours: red=красный; blue=синий"),
                            QStringLiteral("Numbers: one=один")}
-            << QString();
+            << QStringList{};
         QTest::newRow("Pauker, gzip, cards in the new and a long-term batch")
             << "lesson.pau.gz" << int(Format::Pauker)
             << QStringList{QStringLiteral("lesson: house=дом; tree=дерево; white bread=белый хлеб")}
-            << "lesson.pau.gz: the Russian words are taken from the reverse sides, the native "
-               "words from the front sides";
+            << QStringList{QStringLiteral(
+                   "lesson.pau.gz: the Russian words are taken from the reverse sides, the native "
+                   "words from the front sides")};
         QTest::newRow("Pauker, plain XML, Russian on the front")
             << "verbs.pau" << int(Format::Pauker)
-            << QStringList{QStringLiteral("verbs: to sleep=спать; to eat=есть")} << QString();
+            << QStringList{QStringLiteral("verbs: to sleep=спать; to eat=есть")} << QStringList{};
         QTest::newRow("WQL in Windows-1251, CRLF")
             << "words.wql" << int(Format::Wql)
             << QStringList{QStringLiteral("words: water=вода; good morning=доброе утро; what's "
                                           "that?=что это?")}
-            << "words.wql: it is not UTF-8, so it is read as Windows-1251 (the code page WordQuiz "
-               "wrote Russian in)";
+            << QStringList{QStringLiteral("words.wql: it is not UTF-8, so it is read as "
+                                          "Windows-1251 (the code page WordQuiz "
+                                          "wrote Russian in)")};
     }
     void files() {
         QFETCH(QString, file);
         QFETCH(int, format);
         QFETCH(QStringList, lists);
-        QFETCH(QString, note);
+        QFETCH(QStringList, notes);
         const QByteArray content = fixture(file);
         QCOMPARE(int(guessFormat(file, content)), format);
         // By the content alone, as a browser's download without its extension.
@@ -106,7 +119,8 @@ private slots:
         const ImportPlan plan = import(file, content);
         QVERIFY2(plan.errors.isEmpty(), qPrintable(plan.errors.join(QLatin1Char('\n'))));
         QCOMPARE(describe(plan), lists);
-        if (!note.isEmpty()) QVERIFY2(plan.notes.contains(note), qPrintable(plan.notes.join('\n')));
+        for (const QString& note : notes)
+            QVERIFY2(plan.notes.contains(note), qPrintable(plan.notes.join('\n')));
     }
 
     // A package no Anki writes is refused whole, with what is wrong with it.
@@ -118,6 +132,9 @@ private slots:
         QTest::newRow("zstd bomb") << "hostile-zstd-bomb.apkg"
                                    << "its collection collection.anki21b unpacks to more than "
                                       "256 MB";
+        QTest::newRow("zstd bomb, its size not declared")
+            << "hostile-zstd-stream-bomb.apkg"
+            << "its collection collection.anki21b unpacks to more than 256 MB";
         QTest::newRow("entry ../") << "hostile-dotdot.apkg"
                                    << "holds an entry named \"../../escape.txt\", which points "
                                       "outside the archive";
@@ -205,6 +222,80 @@ private slots:
         QCOMPARE(describe(plan), lists);
         if (error.isEmpty())
             QVERIFY(plan.errors.isEmpty());
+        else
+            QVERIFY2(!plan.errors.isEmpty() && plan.errors[0].startsWith(error),
+                     qPrintable(plan.errors.join('\n')));
+    }
+
+    // A package of more notes than it is read up to is refused; one note fewer is read.
+    void tooManyNotes_data() {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("200 000") << 200000 << false;
+        QTest::newRow("200 001") << 200001 << true;
+    }
+    void tooManyNotes() {
+        QFETCH(int, notes);
+        QFETCH(bool, refused);
+        ExportList list{QStringLiteral("Many"), {}};
+        for (int i = 0; i < notes; ++i)
+            list.pairs.append({QStringLiteral("word"), QStringLiteral("слово")});
+        QString error;
+        const QByteArray apkg = writeAnkiPackage({list}, error);
+        QVERIFY2(!apkg.isEmpty(), qPrintable(error));
+        const ReadResult r = readFile(Format::Apkg, apkg, ReadOptions{});
+        if (refused) {
+            QCOMPARE(r.problems.size(), 1);
+            QCOMPARE(r.problems[0].what,
+                     QStringLiteral("holds 200001 notes; a package is read up to 200000 (a full "
+                                    "store takes 9702 word pairs)"));
+        } else {
+            QVERIFY(r.problems.isEmpty());
+            QCOMPARE(r.lists.value(0).pairs.size(), notes);
+        }
+    }
+
+    // Two-sided cards: the side --russian-column names, or the one with Russian letters.
+    void cardSides_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("lists");
+        QTest::addColumn<QString>("error");
+        const QByteArray pau = fixture(QStringLiteral("verbs.pau"));
+        QTest::newRow("Pauker, by letters")
+            << pau << 0 << QStringList{QStringLiteral("f: to sleep=спать; to eat=есть")}
+            << QString();
+        QTest::newRow("Pauker, the front named")
+            << pau << 1 << QStringList{QStringLiteral("f: to sleep=спать; to eat=есть")}
+            << QString();
+        QTest::newRow("Pauker, the back named")
+            << pau << 2 << QStringList{} << "f:5: the native word \"спать\" holds the character";
+        QTest::newRow("Pauker, no third side")
+            << pau << 3 << QStringList{}
+            << "f: its cards have two sides; --russian-column takes 1 (the front sides) or 2 (the "
+               "reverse sides)";
+        QTest::newRow("WQL in UTF-8")
+            << QByteArray("WordQuiz\n5.9.1\n[Vocabulary]\nRussian   [0]\nEnglish\nкот   [0]\ncat\n")
+            << 0 << QStringList{QStringLiteral("f: cat=кот")} << QString();
+        QTest::newRow("Pauker lesson without Russian")
+            << QByteArray(
+                   "<Lesson><Batch><Card><FrontSide><Text>a</Text></FrontSide>"
+                   "<ReverseSide><Text>b</Text></ReverseSide></Card></Batch></Lesson>")
+            << 0 << QStringList{}
+            << "f: neither side of its cards holds Russian (Cyrillic) letters, so the file has no "
+               "Russian side";
+    }
+    void cardSides() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, column);
+        QFETCH(QStringList, lists);
+        QFETCH(QString, error);
+        ImportOptions options;
+        options.read.russianColumn = column;
+        const ImportPlan plan = import(QStringLiteral("f"), content, options);
+        QCOMPARE(describe(plan), lists);
+        if (error.isEmpty())
+            QVERIFY2(plan.errors.isEmpty(), qPrintable(plan.errors.join('\n')));
         else
             QVERIFY2(!plan.errors.isEmpty() && plan.errors[0].startsWith(error),
                      qPrintable(plan.errors.join('\n')));

@@ -105,6 +105,9 @@ pack "$here/hostile-bomb.apkg" collection.anki2=zeros media=media
 # The same inside the zstd collection of a current package.
 zstd -q -19 zeros -o bomb.anki21b
 pack "$here/hostile-zstd-bomb.apkg" meta=meta collection.anki21b=bomb.anki21b
+# And as a stream that does not declare its size.
+zstd -q -19 --no-content-size -c < zeros > stream.anki21b
+pack "$here/hostile-zstd-stream-bomb.apkg" meta=meta collection.anki21b=stream.anki21b
 pack "$here/hostile-dotdot.apkg" collection.anki2=good.anki2 media=media ../../escape.txt=media
 pack "$here/hostile-absolute.apkg" collection.anki2=good.anki2 media=media /tmp/escape.txt=media
 echo 'this is not a database' > text
