@@ -360,6 +360,10 @@ ReadResult readAnkiPackage(const QByteArray& content, const ReadOptions& options
         result.problems.append({0, what});
         return result;
     };
+    if (options.russianColumn > 0)
+        return refuse(
+            QStringLiteral("the fields of an Anki package have names: choose the "
+                           "Russian one with --russian-field NAME, not by its column"));
     QString error;
     const std::optional<ZipArchive> zip = ZipArchive::open(content, error);
     if (!zip) return refuse(error);
@@ -476,15 +480,19 @@ ReadResult readAnkiPackage(const QByteArray& content, const ReadOptions& options
             {number, native, russian < fields.size() ? fields[russian].text : QString()});
     }
 
-    for (auto it = leftOut.begin(); it != leftOut.end(); ++it)
+    for (auto it = leftOut.begin(); it != leftOut.end(); ++it) {
+        const NoteType& type = c.noteTypes[it.key()];
+        const QString fields = type.fields.join(QStringLiteral(", "));
         result.badLines.append(
             {firstLeftOut.value(it.key()),
-             QStringLiteral("%1 of the note type \"%2\" hold no Russian letters in any field "
-                            "(%3) and are left out")
-                 .arg(*it == 1 ? QStringLiteral("this note")
-                               : QStringLiteral("this and %1 more notes").arg(*it - 1),
-                      c.noteTypes.value(it.key()).name,
-                      c.noteTypes.value(it.key()).fields.join(QStringLiteral(", ")))});
+             *it == 1 ? QStringLiteral("this note of the note type \"%1\" holds no Russian "
+                                       "letters in any field (%2) and is left out")
+                            .arg(type.name, fields)
+                      : QStringLiteral("this and %1 more notes of the note type \"%2\" hold no "
+                                       "Russian letters in any field (%3) and are left out")
+                            .arg(*it - 1)
+                            .arg(type.name, fields)});
+    }
     if (!c.notes.isEmpty() && russianOf.isEmpty() && result.problems.isEmpty()) {
         result.badLines.clear();
         result.problems.append({0, QStringLiteral("no field of its notes holds Russian "

@@ -78,10 +78,11 @@ private slots:
                                           "vocabulary\": the Russian word is the field \"Word\", "
                                           "the native word the first other field that is not "
                                           "empty")};
-        QTest::newRow("Mnemosyne 2 export, three card types, tags as lists")
+        QTest::newRow("Mnemosyne 2 export, three card types, tags as lists, untagged")
             << "words.cards" << int(Format::Mnemosyne)
             << QStringList{QStringLiteral("Greetings: hello=привет; thank you=спасибо"),
-                           QStringLiteral("Animals: cat=кошка; dog=собака")}
+                           QStringLiteral("Animals: cat=кошка; dog=собака"),
+                           QStringLiteral("words: water=вода")}
             << QStringList{QStringLiteral(
                    "words.cards: the Russian words of the \"Vocabulary\" cards are taken from the "
                    "front, the native words from the back")};
@@ -147,9 +148,6 @@ private slots:
         QTest::newRow("no flds column")
             << "hostile-no-flds.apkg"
             << "the table \"notes\" of its collection collection.anki2 has no column \"flds\"";
-        QTest::newRow("10 000 fields")
-            << "hostile-10000-fields.apkg"
-            << ":2: the note has 10000 fields; a note is read up to 1000";
         QTest::newRow("huge JSON") << "hostile-huge-json.apkg"
                                    << "the note types or decks of its collection collection.anki2 "
                                       "take more than 16 MB";
@@ -183,15 +181,39 @@ private slots:
             qPrintable(plan.errors[0]));
     }
 
-    // The note of 10 000 fields is a bad note, the others can still come in.
-    void hostileNoteSkipped() {
+    // A note of more than 1 000 fields, and the notes of a note type without Russian, are
+    // bad notes: the others can still come in.
+    void badNotes_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("lists");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("10 000, 1 000 and 1 001 fields")
+            << "hostile-10000-fields.apkg"
+            << QStringList{QStringLiteral("Words: bread=хлеб; tea=чай")}
+            << QStringList{QStringLiteral("f.apkg:2: the note has 10000 fields; a note is read up "
+                                          "to 1000"),
+                           QStringLiteral("f.apkg:4: the note has 1001 fields; a note is read up "
+                                          "to 1000")};
+        QTest::newRow("a note type without Russian")
+            << "mixed-note-types.apkg" << QStringList{QStringLiteral("Words: bread=хлеб; tea=чай")}
+            << QStringList{QStringLiteral("f.apkg:2: this note of the note type \"Japanese\" holds "
+                                          "no Russian letters in any field (English, Kanji) and "
+                                          "is left out")};
+    }
+    void badNotes() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, lists);
+        QFETCH(QStringList, errors);
+        const QByteArray content = fixture(file);
+        ImportPlan plan = import(QStringLiteral("f.apkg"), content);
+        QVERIFY(plan.lists.isEmpty());
+        QCOMPARE(plan.errors, errors);
         ImportOptions options;
         options.skipBad = true;
-        const ImportPlan plan =
-            import(QStringLiteral("f.apkg"), fixture(QStringLiteral("hostile-10000-fields.apkg")),
-                   options);
-        QCOMPARE(describe(plan), QStringList{QStringLiteral("Words: bread=хлеб")});
-        QCOMPARE(plan.skipped, 1);
+        plan = import(QStringLiteral("f.apkg"), content, options);
+        QCOMPARE(describe(plan), lists);
+        QCOMPARE(plan.errors, errors);
+        QCOMPARE(plan.skipped, errors.size());
     }
 
     void russianField_data() {
@@ -206,6 +228,10 @@ private slots:
         QTest::newRow("the other field: English taken for Russian")
             << "Back" << QStringList{}
             << "npm-verbs.apkg:1: the native word \"говорить\" holds the character \"г\"";
+        QTest::newRow("a column instead")
+            << "" << QStringList{}
+            << "npm-verbs.apkg: the fields of an Anki package have names: choose the Russian one "
+               "with --russian-field NAME, not by its column";
         QTest::newRow("no such field")
             << "Russian" << QStringList{}
             << "npm-verbs.apkg: the note type \"Verbs\" has no field \"Russian\" (its fields: "
@@ -217,6 +243,7 @@ private slots:
         QFETCH(QString, error);
         ImportOptions options;
         options.read.russianField = field;
+        if (field.isEmpty()) options.read.russianColumn = 2;
         const ImportPlan plan = import(QStringLiteral("npm-verbs.apkg"),
                                        fixture(QStringLiteral("npm-verbs.apkg")), options);
         QCOMPARE(describe(plan), lists);
@@ -277,6 +304,8 @@ private slots:
         QTest::newRow("WQL in UTF-8")
             << QByteArray("WordQuiz\n5.9.1\n[Vocabulary]\nRussian   [0]\nEnglish\nкот   [0]\ncat\n")
             << 0 << QStringList{QStringLiteral("f: cat=кот")} << QString();
+        QTest::newRow("Pauker gzip bomb") << fixture(QStringLiteral("hostile-bomb.pau.gz")) << 0
+                                          << QStringList{} << "f: unpacks to more than 64 MB";
         QTest::newRow("Pauker lesson without Russian")
             << QByteArray(
                    "<Lesson><Batch><Card><FrontSide><Text>a</Text></FrontSide>"

@@ -11,6 +11,8 @@
 #                                   3), a zstd media map, one media file and the placeholder
 #   words.cards                     Debian's mnemosyne exporting (mnemosyne-export.py)
 #   hostile-*.apkg                  packages no Anki writes, each wrong in one way
+#   hostile-bomb.pau.gz             a gzip bomb named as a Pauker lesson
+#   mixed-note-types.apkg           a note type with Russian, one without
 #   lesson.pau.gz, verbs.pau        Pauker lessons, and words.wql (Windows-1251) and
 #   mnemosyne1.xml                  Mnemosyne 1's XML: written here after the layouts their
 #                                   readers document (KDE's libkeduvocdocument paukerreader
@@ -118,10 +120,18 @@ pack "$here/hostile-no-notes.apkg" collection.anki2=nonotes.anki2 media=media
 sqlite3 noflds.anki2 < "$here/legacy-schema.sql"
 sqlite3 noflds.anki2 "alter table notes drop column flds"
 pack "$here/hostile-no-flds.apkg" collection.anki2=noflds.anki2 media=media
-# A note of 10 000 fields beside a good one.
-legacy manyfields.anki2 "$two" "'bread' || char(31) || 'хлеб'" \
-  "'milk' || char(31) || 'молоко' || replace(hex(zeroblob(9998)), '00', char(31) || 'x')"
+# Notes of 10 000, 1 000 and 1 001 fields beside a good one.
+fields() { echo "'$1' || char(31) || '$2' || replace(hex(zeroblob($(($3 - 2)))), '00', char(31) || 'x')"; }
+legacy manyfields.anki2 "$two" "'bread' || char(31) || 'хлеб'" "$(fields milk молоко 10000)" \
+  "$(fields tea чай 1000)" "$(fields water вода 1001)"
 pack "$here/hostile-10000-fields.apkg" collection.anki2=manyfields.anki2 media=media
+# A second note type whose notes hold no Russian: they are left out.
+legacy mixed.anki2 "$two" "'bread' || char(31) || 'хлеб'" "'water' || char(31) || '水'" \
+  "'tea' || char(31) || 'чай'"
+sqlite3 mixed.anki2 "update col set models = '{\"1\":{\"id\":1,\"name\":\"Basic\",\"flds\":[$two]},
+  \"2\":{\"id\":2,\"name\":\"Japanese\",\"flds\":[{\"name\":\"English\",\"ord\":0},
+  {\"name\":\"Kanji\",\"ord\":1}]}}'; update notes set mid = 2 where id = 2"
+pack "$here/mixed-note-types.apkg" collection.anki2=mixed.anki2 media=media
 # Note types of 20 MB of JSON.
 legacy hugejson.anki2 "$two" "'bread' || char(31) || 'хлеб'"
 sqlite3 hugejson.anki2 "update col set models = '{\"1\":{\"name\":\"' || hex(zeroblob(10000000)) || '\"}}'"
@@ -200,4 +210,6 @@ cat > "$here/mnemosyne1.xml" <<'XML'
 <item id="_1"><cat>Numbers</cat><Q>one</Q><A>один</A></item>
 </mnemosyne>
 XML
+# A Pauker lesson that unpacks to 70 MB.
+head -c 70000000 /dev/zero | gzip -n -9 > "$here/hostile-bomb.pau.gz"
 ls -la "$here"

@@ -28,6 +28,8 @@ controller.create_new_cards({"f": "кошка", "p_1": "koshka", "m_1": "cat"}, 
                             grade=-1, tag_names=["Animals"])
 controller.create_new_cards({"f": "<b>dog</b>", "b": "собака"}, front_to_back,
                             grade=-1, tag_names=["Animals"])
+# Without a tag: the list of the file's name.
+controller.create_new_cards({"f": "water", "b": "вода"}, front_to_back, grade=-1, tag_names=[])
 mnemosyne.database().save()
 for f in mnemosyne.component_manager.all("file_format"):
     if f.__class__.__name__ == "Mnemosyne2Cards":
