@@ -110,9 +110,14 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, qint64 cap, QStr
             break;
         }
         if (n == 0) break;
-        // The declared size can lie; what comes out is counted too.
-        if (bytes.size() + n > cap) {
-            tooLarge();
+        // The declared size can lie; what comes out is counted too, so that it never
+        // grows past what was declared.
+        if (bytes.size() + n > qint64(st.size)) {
+            error = QStringLiteral(
+                        "its entry \"%1\" is damaged: it unpacks to more than the "
+                        "%2 bytes it declares")
+                        .arg(name)
+                        .arg(st.size);
             failed = true;
             break;
         }

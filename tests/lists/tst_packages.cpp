@@ -130,6 +130,10 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("zip bomb") << "hostile-bomb.apkg"
                                   << "its entry \"collection.anki2\" unpacks to more than 256 MB";
+        QTest::newRow("zip entry larger than it declares")
+            << "hostile-lying-size.apkg"
+            << "its entry \"collection.anki2\" is damaged: it unpacks to more than the 4096 "
+               "bytes it declares";
         QTest::newRow("zstd bomb") << "hostile-zstd-bomb.apkg"
                                    << "its collection collection.anki21b unpacks to more than "
                                       "256 MB";

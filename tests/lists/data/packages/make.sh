@@ -11,6 +11,7 @@
 #                                   3), a zstd media map, one media file and the placeholder
 #   words.cards                     Debian's mnemosyne exporting (mnemosyne-export.py)
 #   hostile-*.apkg                  packages no Anki writes, each wrong in one way
+#   hostile-lying-size.apkg         the zip bomb, its entry declaring 4 kB
 #   hostile-bomb.pau.gz             a gzip bomb named as a Pauker lesson
 #   mixed-note-types.apkg           a note type with Russian, one without
 #   lesson.pau.gz, verbs.pau        Pauker lessons, and words.wql (Windows-1251) and
@@ -104,6 +105,14 @@ echo '{}' > media
 # A zip bomb: 300 MB of zeros, packed to some 300 kB.
 head -c 300000000 /dev/zero > zeros
 pack "$here/hostile-bomb.apkg" collection.anki2=zeros media=media
+# The same with an entry that declares 4 kB in both its headers.
+python3 - "$here/hostile-bomb.apkg" "$here/hostile-lying-size.apkg" <<'PY'
+import struct, sys
+b = bytearray(open(sys.argv[1], "rb").read())
+struct.pack_into("<I", b, 22, 4096)                       # the local header
+struct.pack_into("<I", b, b.find(b"PK\x01\x02") + 24, 4096)  # the central directory
+open(sys.argv[2], "wb").write(bytes(b))
+PY
 # The same inside the zstd collection of a current package.
 zstd -q -19 zeros -o bomb.anki21b
 pack "$here/hostile-zstd-bomb.apkg" meta=meta collection.anki21b=bomb.anki21b
