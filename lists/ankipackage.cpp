@@ -30,6 +30,16 @@ constexpr qint64 MaxMetaBytes = 4096;
 constexpr qint64 MaxJsonBytes = 16 * 1024 * 1024;
 constexpr qint64 MaxNotes = 200000;
 constexpr int MaxFields = 1000;
+constexpr qint64 MaxCards = 2000000;
+constexpr qint64 MaxNoteBytes = 1024 * 1024;
+// SQLite's steps for reading a collection: some seconds' worth, far above what reading the
+// largest collection this reads takes, so that a hostile one cannot keep it busy for ever.
+constexpr int ProgressSteps = 10000;
+constexpr int MaxProgressCalls = 500000;  // 5 000 million steps
+
+int stopWhenTooLong(void* calls) {
+    return ++*static_cast<int*>(calls) > MaxProgressCalls ? 1 : 0;
+}
 
 const QChar FieldSeparator(0x1f);
 
@@ -79,7 +89,12 @@ QString text(sqlite3_stmt* s, int col) {
 
 // The columns of a table; empty when there is no such table.
 QStringList columnsOf(sqlite3* db, const QString& table) {
-    const QByteArray sql = "PRAGMA table_info(" + table.toUtf8() + ")";
+    // Only a table: a view of the same name could make any query of it endless.
+    Stmt kind = prepare(db, "SELECT type FROM sqlite_master WHERE name = ?");
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(kind.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    if (!step(db, kind.get()) || text(kind.get(), 0) != QLatin1String("table")) return {};
+    const QByteArray sql = "PRAGMA table_info(" + name + ")";
     Stmt s = prepare(db, sql.constData());
     QStringList names;
     while (step(db, s.get())) names << text(s.get(), 1);
@@ -234,8 +249,8 @@ std::optional<Collection> findCollection(const ZipArchive& zip, QString& error) 
 struct Note {
     qint64 noteType;
     qint64 deck;
-    QStringList fields;
-    bool tooMany = false;
+    QStringList fields;  // empty when the note is too large to read
+    qint64 bytes = 0;
     int fieldCount = 0;
 };
 struct Contents {
@@ -327,22 +342,35 @@ QString readContents(sqlite3* db, const QString& file, Contents& c) {
                    "9702 word pairs)")
             .arg(notes)
             .arg(MaxNotes);
+    Stmt cardCount = prepare(db, "SELECT count(*) FROM cards");
+    step(db, cardCount.get());
+    if (sqlite3_column_int64(cardCount.get(), 0) > MaxCards)
+        return QStringLiteral("holds %1 cards; a package is read up to %2")
+            .arg(sqlite3_column_int64(cardCount.get(), 0))
+            .arg(MaxCards);
     // A note's deck is that of its first card (the deck it came from, for a card in a
-    // filtered deck).
-    Stmt s = prepare(db,
-                     "SELECT n.mid, (SELECT CASE WHEN c.odid != 0 THEN c.odid ELSE c.did END "
-                     "FROM cards c WHERE c.nid = n.id ORDER BY c.ord LIMIT 1), n.flds "
-                     "FROM notes n ORDER BY n.id");
+    // filtered deck). One pass over the cards, whatever indexes the collection has.
+    QHash<qint64, std::pair<qint64, qint64>> firstCard;  // note -> (ord, deck)
+    Stmt cards =
+        prepare(db, "SELECT nid, ord, CASE WHEN odid != 0 THEN odid ELSE did END FROM cards");
+    while (step(db, cards.get())) {
+        const qint64 note = sqlite3_column_int64(cards.get(), 0);
+        const qint64 ord = sqlite3_column_int64(cards.get(), 1);
+        auto it = firstCard.find(note);
+        if (it == firstCard.end() || ord < it->first)
+            firstCard.insert(note, {ord, sqlite3_column_int64(cards.get(), 2)});
+    }
+    Stmt s = prepare(db, "SELECT id, mid, length(flds), flds FROM notes ORDER BY id");
     while (step(db, s.get())) {
         Note n;
-        n.noteType = sqlite3_column_int64(s.get(), 0);
-        n.deck = sqlite3_column_int64(s.get(), 1);
-        const QString flds = text(s.get(), 2);
-        n.fieldCount = int(std::min<qsizetype>(flds.count(FieldSeparator), INT_MAX - 1)) + 1;
-        if (n.fieldCount > MaxFields)
-            n.tooMany = true;
-        else
-            n.fields = flds.split(FieldSeparator);
+        n.noteType = sqlite3_column_int64(s.get(), 1);
+        n.deck = firstCard.value(sqlite3_column_int64(s.get(), 0), {0, 0}).second;
+        n.bytes = sqlite3_column_int64(s.get(), 2);
+        if (n.bytes <= MaxNoteBytes) {
+            const QString flds = text(s.get(), 3);
+            n.fieldCount = int(std::min<qsizetype>(flds.count(FieldSeparator), INT_MAX - 1)) + 1;
+            if (n.fieldCount <= MaxFields) n.fields = flds.split(FieldSeparator);
+        }
         c.notes.append(n);
     }
     return QString();
@@ -378,6 +406,12 @@ ReadResult readAnkiPackage(const QByteArray& content, const ReadOptions& options
     }
     Db db(raw);
     sqlite3_create_collation(raw, "unicase", SQLITE_UTF8, nullptr, unicase);
+    // The collection is the user's file: its schema runs no functions, and a query of it
+    // ends after a bounded number of steps.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    int progressCalls = 0;
+    sqlite3_progress_handler(raw, ProgressSteps, stopWhenTooLong, &progressCalls);
     // The bytes are SQLite's to read, never to change.
     QByteArray bytes = collection->bytes;
     if (sqlite3_deserialize(raw, "main", reinterpret_cast<unsigned char*>(bytes.data()),
@@ -389,6 +423,10 @@ ReadResult readAnkiPackage(const QByteArray& content, const ReadOptions& options
         const QString why = readContents(raw, collection->file, c);
         if (!why.isEmpty()) return refuse(why);
     } catch (const SqlError& e) {
+        if (progressCalls > MaxProgressCalls)
+            return refuse(QStringLiteral("its collection %1 takes too long to read: it is not a "
+                                         "collection Anki made")
+                              .arg(collection->file));
         return refuse(QStringLiteral("its collection %1 is damaged (SQLite: %2)")
                           .arg(collection->file, e.what));
     }
@@ -435,7 +473,13 @@ ReadResult readAnkiPackage(const QByteArray& content, const ReadOptions& options
     for (int i = 0; i < c.notes.size(); ++i) {
         const Note& n = c.notes[i];
         const int number = i + 1;
-        if (n.tooMany) {
+        if (n.bytes > MaxNoteBytes) {
+            result.badLines.append(
+                {number, QStringLiteral("the note is %1 long; a note is read up to %2")
+                             .arg(sizeInWords(n.bytes), sizeInWords(MaxNoteBytes))});
+            continue;
+        }
+        if (n.fieldCount > MaxFields) {
             result.badLines.append(
                 {number, QStringLiteral("the note has %1 fields; a note is read up to %2")
                              .arg(n.fieldCount)

@@ -5,6 +5,8 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
+
 namespace lists {
 
 struct ZipArchive::Handle {
@@ -98,7 +100,7 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, qint64 cap, QStr
         return std::nullopt;
     }
     QByteArray bytes;
-    bytes.reserve(qsizetype(st.size));
+    bytes.reserve(qsizetype(std::min<zip_uint64_t>(st.size, 16 * 1024 * 1024)));  // grows if true
     char buffer[65536];
     bool failed = false;
     for (;;) {
@@ -209,7 +211,11 @@ std::optional<QByteArray> gunzip(const QByteArray& packed, qint64 cap, QString& 
 }
 
 QString sizeInWords(qint64 bytes) {
-    if (bytes >= 1024 * 1024) return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024 * 1024) {
+        QString mb = QString::number(double(bytes) / (1024 * 1024), 'f', 1);
+        if (mb.endsWith(QLatin1String(".0"))) mb.chop(2);
+        return mb + QStringLiteral(" MB");
+    }
     if (bytes >= 1024) return QStringLiteral("%1 kB").arg(bytes / 1024);
     return QStringLiteral("%1 bytes").arg(bytes);
 }

@@ -149,6 +149,8 @@ private slots:
                                     << "its collection collection.anki2 is not an SQLite database";
         QTest::newRow("no notes table") << "hostile-no-notes.apkg"
                                         << "its collection collection.anki2 has no table \"notes\"";
+        QTest::newRow("notes a view") << "hostile-view.apkg"
+                                      << "its collection collection.anki2 has no table \"notes\"";
         QTest::newRow("no flds column")
             << "hostile-no-flds.apkg"
             << "the table \"notes\" of its collection collection.anki2 has no column \"flds\"";
@@ -191,13 +193,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("lists");
         QTest::addColumn<QStringList>("errors");
-        QTest::newRow("10 000, 1 000 and 1 001 fields")
+        QTest::newRow("10 000, 1 000 and 1 001 fields, 2 MB")
             << "hostile-10000-fields.apkg"
             << QStringList{QStringLiteral("Words: bread=хлеб; tea=чай")}
             << QStringList{QStringLiteral("f.apkg:2: the note has 10000 fields; a note is read up "
                                           "to 1000"),
                            QStringLiteral("f.apkg:4: the note has 1001 fields; a note is read up "
-                                          "to 1000")};
+                                          "to 1000"),
+                           QStringLiteral("f.apkg:5: the note is 1.9 MB long; a note is read up to "
+                                          "1 MB")};
         QTest::newRow("a note type without Russian")
             << "mixed-note-types.apkg" << QStringList{QStringLiteral("Words: bread=хлеб; tea=чай")}
             << QStringList{QStringLiteral("f.apkg:2: this note of the note type \"Japanese\" holds "

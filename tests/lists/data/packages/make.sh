@@ -131,9 +131,17 @@ sqlite3 noflds.anki2 "alter table notes drop column flds"
 pack "$here/hostile-no-flds.apkg" collection.anki2=noflds.anki2 media=media
 # Notes of 10 000, 1 000 and 1 001 fields beside a good one.
 fields() { echo "'$1' || char(31) || '$2' || replace(hex(zeroblob($(($3 - 2)))), '00', char(31) || 'x')"; }
+# And a note of 2 MB.
 legacy manyfields.anki2 "$two" "'bread' || char(31) || 'хлеб'" "$(fields milk молоко 10000)" \
-  "$(fields tea чай 1000)" "$(fields water вода 1001)"
+  "$(fields tea чай 1000)" "$(fields water вода 1001)" \
+  "'big' || char(31) || 'большой' || hex(zeroblob(1000000))"
 pack "$here/hostile-10000-fields.apkg" collection.anki2=manyfields.anki2 media=media
+# "notes" a view of endless rows.
+legacy view.anki2 "$two"
+sqlite3 view.anki2 "drop table notes; create view notes as with recursive r(n) as (select 1
+  union all select n + 1 from r) select n as id, 'g' as guid, 1 as mid, 0 as mod, 0 as usn,
+  '' as tags, 'a' || char(31) || 'б' as flds, '' as sfld, 0 as csum, 0 as flags, '' as data from r"
+pack "$here/hostile-view.apkg" collection.anki2=view.anki2 media=media
 # A second note type whose notes hold no Russian: they are left out.
 legacy mixed.anki2 "$two" "'bread' || char(31) || 'хлеб'" "'water' || char(31) || '水'" \
   "'tea' || char(31) || 'чай'"
