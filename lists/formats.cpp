@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/formats.h"
 
-#include "lists/ankipackage.h"
-#include "lists/archive.h"
+#include "lists/formats/archive.h"
 #include "lists/formats/shared.h"
-#include "lists/peerformats.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,10 +21,10 @@ constexpr FormatEntry Formats[] = {
     {Format::Csv, formats::readCsv, formats::writeCsv},
     {Format::Anki, formats::readAnkiText, nullptr},
     {Format::Kvtml, formats::readKvtml, formats::writeKvtml},
-    {Format::Apkg, readAnkiPackage, nullptr},  // written by writeAnkiPackage
-    {Format::Mnemosyne, readMnemosyne, nullptr},
-    {Format::Pauker, readPauker, nullptr},
-    {Format::Wql, readWql, nullptr},
+    {Format::Apkg, formats::readAnkiPackage, nullptr},  // written by writeAnkiPackage
+    {Format::Mnemosyne, formats::readMnemosyne, nullptr},
+    {Format::Pauker, formats::readPauker, nullptr},
+    {Format::Wql, formats::readWql, nullptr},
 };
 
 const FormatEntry& entryOf(Format f) {
@@ -73,7 +71,7 @@ Format guessFormat(const QString& fileName, const QByteArray& content) {
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
         return suffix == QLatin1String("cards") || head.contains("cards.xml") ? Format::Mnemosyne
                                                                               : Format::Apkg;
-    if (isGzip(head)) return Format::Pauker;
+    if (formats::isGzip(head)) return Format::Pauker;
     if (head.startsWith("\xEF\xBB\xBF")) head = head.mid(3);
     if (head.startsWith("WordQuiz")) return Format::Wql;
     const QByteArray trimmed = head.trimmed();

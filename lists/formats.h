@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The file formats word lists move in and out by: TSV, CSV, Anki's plain-text notes and
-// KVTML 2.0. Readers give the lists as text with the line of every pair; checking and
-// converting the words is import.h's.
+// The file formats word lists move in and out by: TSV, CSV, Anki's plain-text notes,
+// KVTML 2.0 and Anki's packages; Mnemosyne's, Pauker's and WQL files come in. Readers give the
+// lists as text with the line of every pair; checking and converting the words is import.h's.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -72,5 +72,13 @@ QByteArray writeTsv(const QList<ExportList>& lists);
 QByteArray writeCsv(const QList<ExportList>& lists);
 QByteArray writeKvtml(const QList<ExportList>& lists, const QString& nativeLocale,
                       const QString& title);
+// An Anki package (.apkg) that every Anki imports: the legacy collection.anki2, one deck a
+// list under the parent deck "VELDIM", the Basic note type, the native word on the front
+// and the Russian one on the back. A note's GUID comes from its pair (and, for a pair that
+// comes again, how often it came before), so that importing a later export updates the
+// notes an earlier one made. Empty, with `error` set, when SQLite or libzip fails.
+QByteArray writeAnkiPackage(const QList<ExportList>& lists, QString& error);
+// The GUID of the `occurrence`-th (0: first) note of the pair.
+QString ankiGuid(const QString& native, const QString& russian, int occurrence);
 
 }  // namespace lists

@@ -3,17 +3,20 @@
 # and the fuzz target's instrumented copy (fuzz/CMakeLists.txt) build the same list. One
 # reader (and writer) a format in formats/, the rules they share in formats/shared.*.
 set(VELDIM_LISTS_SOURCES
-    ankipackage.cpp ankipackage.h
-    archive.cpp archive.h
     cyrillic.cpp cyrillic.h
     formats.cpp formats.h
+    formats/ankipackage.cpp
     formats/ankitext.cpp
+    formats/archive.cpp formats/archive.h
     formats/csv.cpp
     formats/htmlentities.cpp formats/htmlentities.h
     formats/kvtml.cpp
+    formats/mnemosyne.cpp
+    formats/pauker.cpp
     formats/shared.cpp formats/shared.h
     formats/tsv.cpp
     formats/twocolumns.cpp
+    formats/twosided.cpp formats/twosided.h
+    formats/wql.cpp
     import.cpp import.h
-    listrules.cpp listrules.h
-    mnemosyne.cpp pauker.cpp peerformats.h twosided.cpp wql.cpp)
+    listrules.cpp listrules.h)

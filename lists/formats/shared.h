@@ -24,6 +24,14 @@ ReadResult readTsv(const QByteArray& content, const ReadOptions& options);
 ReadResult readCsv(const QByteArray& content, const ReadOptions& options);
 ReadResult readAnkiText(const QByteArray& content, const ReadOptions& options);
 ReadResult readKvtml(const QByteArray& content, const ReadOptions& options);
+// Anki's packages (ankipackage.cpp): each deck that holds notes a list, named by the last
+// part of its name ("A::B" is "B"); each note a pair, whose "line" is the note's place in
+// the collection (the notes in the order they were added).
+ReadResult readAnkiPackage(const QByteArray& content, const ReadOptions& options);
+// Two-sided cards (twosided.h): Mnemosyne's exports, Pauker's lessons, WQL.
+ReadResult readMnemosyne(const QByteArray& content, const ReadOptions& options);
+ReadResult readPauker(const QByteArray& content, const ReadOptions& options);
+ReadResult readWql(const QByteArray& content, const ReadOptions& options);
 QByteArray writeTsv(const QList<ExportList>& lists, const WriteOptions& options);
 QByteArray writeCsv(const QList<ExportList>& lists, const WriteOptions& options);
 QByteArray writeKvtml(const QList<ExportList>& lists, const WriteOptions& options);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Anki packages, Mnemosyne exports, Pauker lessons and WQL files, read from files those
 // programs (or independent writers of their formats) made: tests/lists/data/packages/make.sh.
-#include "lists/ankipackage.h"
 #include "lists/cyrillic.h"
 #include "lists/formats.h"
 #include "lists/import.h"

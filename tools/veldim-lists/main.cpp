@@ -2,7 +2,6 @@
 // veldim-lists: the word lists of a VELDIM store in and out of plain files (TSV, CSV,
 // Anki's plain-text notes, KVTML), and the main menu's create, rename and delete, from a
 // terminal and without a display.
-#include "lists/ankipackage.h"
 #include "lists/cyrillic.h"
 #include "lists/formats.h"
 #include "lists/import.h"

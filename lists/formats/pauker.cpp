@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pauker's lessons: XML, usually gzip-compressed (.pau.gz), of batches of cards with a
 // front and a reverse side: <Lesson><Batch><Card><FrontSide><Text>...
-#include "lists/archive.h"
-#include "lists/peerformats.h"
+#include "lists/formats/archive.h"
+#include "lists/formats/shared.h"
+#include "lists/formats/twosided.h"
 
 #include <QXmlStreamReader>
 
-namespace lists {
+namespace lists::formats {
 namespace {
 
 constexpr qint64 MaxLessonBytes = 64 * 1024 * 1024;
@@ -86,4 +87,4 @@ ReadResult readPauker(const QByteArray& content, const ReadOptions& options) {
                         {QStringLiteral("the front sides"), QStringLiteral("the reverse sides")});
 }
 
-}  // namespace lists
+}  // namespace lists::formats

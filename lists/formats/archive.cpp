@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lists/archive.h"
+#include "lists/formats/archive.h"
 
 #include <zip.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace lists {
+namespace lists::formats {
 
 struct ZipArchive::Handle {
     QByteArray content;  // libzip reads from it: it lives as long as the archive
@@ -220,4 +220,4 @@ QString sizeInWords(qint64 bytes) {
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-}  // namespace lists
+}  // namespace lists::formats

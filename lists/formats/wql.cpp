@@ -3,15 +3,14 @@
 // brackets, and after "[Vocabulary]" the two column titles and then each pair as two
 // lines, the front one followed by "   [...]" (the row's settings). WordQuiz wrote the
 // system's 8-bit code page; for a file with Russian that is Windows-1251.
-#include "lists/peerformats.h"
+#include "lists/formats/shared.h"
+#include "lists/formats/twosided.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-namespace lists {
+namespace lists::formats {
 namespace {
-
-constexpr int MaxLines = 50000;
 
 // Windows-1251 0x80-0xBF; 0xC0-0xFF are А-я in order.
 const char16_t Cp1251High[64] = {
@@ -97,4 +96,4 @@ ReadResult readWql(const QByteArray& content, const ReadOptions& options) {
     }();
 }
 
-}  // namespace lists
+}  // namespace lists::formats

@@ -2,15 +2,11 @@
 #pragma once
 // The files of other flash-card programs whose cards have two sides: Mnemosyne's exports
 // (the *.cards zip of Mnemosyne 2 and the XML of Mnemosyne 1), Pauker's lessons (.pau.gz,
-// .pau) and (K)WordQuiz's WQL. Which side is Russian is found by its letters (or
-// ReadOptions::russianColumn: 1 the front, 2 the back).
+// .pau) and (K)WordQuiz's WQL, their readers in shared.h. Which side is Russian is found
+// by its letters (or ReadOptions::russianColumn: 1 the front, 2 the back).
 #include "lists/formats.h"
 
-namespace lists {
-
-ReadResult readMnemosyne(const QByteArray& content, const ReadOptions& options);
-ReadResult readPauker(const QByteArray& content, const ReadOptions& options);
-ReadResult readWql(const QByteArray& content, const ReadOptions& options);
+namespace lists::formats {
 
 // A card of such a file, before its Russian side is known.
 struct TwoSidedCard {
@@ -25,4 +21,4 @@ struct TwoSidedCard {
 ReadResult listsOfCards(const QList<TwoSidedCard>& cards, const ReadOptions& options,
                         const QString (&sideNames)[2]);
 
-}  // namespace lists
+}  // namespace lists::formats

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace lists {
+namespace lists::formats {
 
 class ZipArchive {
 public:
@@ -44,4 +44,4 @@ bool isGzip(const QByteArray& content);
 // Bytes of a size in words: "1.5 MB", "300 kB".
 QString sizeInWords(qint64 bytes);
 
-}  // namespace lists
+}  // namespace lists::formats

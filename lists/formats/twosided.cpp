@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "lists/formats/twosided.h"
 #include "lists/cyrillic.h"
-#include "lists/peerformats.h"
+#include "lists/formats/shared.h"
 
 #include <QHash>
 #include <QMap>
 
-namespace lists {
+namespace lists::formats {
 
 ReadResult listsOfCards(const QList<TwoSidedCard>& cards, const ReadOptions& options,
                         const QString (&sideNames)[2]) {
@@ -64,4 +65,4 @@ ReadResult listsOfCards(const QList<TwoSidedCard>& cards, const ReadOptions& opt
     return result;
 }
 
-}  // namespace lists
+}  // namespace lists::formats

@@ -2,14 +2,14 @@
 // Mnemosyne's exports: Mnemosyne 2's *.cards (a zip of cards.xml, the log of the tags,
 // facts and cards it adds) and Mnemosyne 1's XML (items of a question and an answer in
 // categories).
-#include "lists/archive.h"
+#include "lists/formats/archive.h"
 #include "lists/formats/shared.h"
-#include "lists/peerformats.h"
+#include "lists/formats/twosided.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
 
-namespace lists {
+namespace lists::formats {
 namespace {
 
 constexpr qint64 MaxCardsXml = 64 * 1024 * 1024;
@@ -18,7 +18,7 @@ constexpr int MaxEntries = 200000;
 // Fields may hold HTML.
 QString fieldText(const QString& field) {
     if (field.contains(QLatin1Char('<')) || field.contains(QLatin1Char('&')))
-        return formats::htmlToText(field);
+        return htmlToText(field);
     return field.simplified();
 }
 
@@ -191,4 +191,4 @@ ReadResult readMnemosyne(const QByteArray& content, const ReadOptions& options) 
     return r;
 }
 
-}  // namespace lists
+}  // namespace lists::formats

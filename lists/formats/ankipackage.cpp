@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lists/ankipackage.h"
+#include "lists/formats/shared.h"
 
-#include "lists/archive.h"
 #include "lists/cyrillic.h"
+#include "lists/formats/archive.h"
 #include "lists/formats/shared.h"
 
 #include <QCryptographicHash>
@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace lists {
+namespace lists::formats {
 namespace {
 
 // Limits far above any deck of words, so that a hostile package is refused before it
@@ -29,7 +29,6 @@ constexpr qint64 MaxCollectionBytes = 256 * 1024 * 1024;
 constexpr qint64 MaxMetaBytes = 4096;
 constexpr qint64 MaxJsonBytes = 16 * 1024 * 1024;
 constexpr qint64 MaxNotes = 200000;
-constexpr int MaxFields = 1000;
 constexpr qint64 MaxCards = 2000000;
 constexpr qint64 MaxNoteBytes = 1024 * 1024;
 // SQLite's steps for reading a collection: some seconds' worth, far above what reading the
@@ -154,7 +153,7 @@ Cleaned cleanField(const QString& field) {
         f.replace(cloze, QStringLiteral("\\1"));
     }
     c.html = f.contains(tag);
-    c.text = c.html || f.contains(QLatin1Char('&')) ? formats::htmlToText(f) : f.simplified();
+    c.text = c.html || f.contains(QLatin1Char('&')) ? htmlToText(f) : f.simplified();
     return c;
 }
 
@@ -719,7 +718,7 @@ QJsonObject deckConfigJson(qint64 mod) {
                                              {"mult", 0}}}};
 }
 
-struct Writer {
+struct SqlWriter {
     sqlite3* db;
     void exec(const char* sql) {
         char* msg = nullptr;
@@ -792,6 +791,12 @@ QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries, QString& 
 
 }  // namespace
 
+}  // namespace lists::formats
+
+namespace lists {
+
+using namespace formats;
+
 QString ankiGuid(const QString& native, const QString& russian, int occurrence) {
     quint64 v = hash64(
         QStringLiteral("veldim\x1f%1\x1f%2\x1f%3").arg(native, russian).arg(occurrence).toUtf8());
@@ -813,7 +818,7 @@ QByteArray writeAnkiPackage(const QList<ExportList>& lists, QString& error) {
         return {};
     }
     Db db(raw);
-    Writer w{raw};
+    SqlWriter w{raw};
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     const qint64 now = nowMs / 1000;
     try {
