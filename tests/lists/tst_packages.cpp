@@ -364,6 +364,22 @@ private slots:
                               QStringLiteral("Food (2): milk=молоко")}));
     }
 
+    // A deck goes through the rules of every list: a Cyrillic name is transliterated, a deck
+    // of more than 99 notes split.
+    void listRules() {
+        ExportList list{QStringLiteral("Глаголы"), {}};
+        for (int i = 0; i < 100; ++i)
+            list.pairs.append({QStringLiteral("verb"), QStringLiteral("глагол")});
+        QString error;
+        const ImportPlan plan = import(QStringLiteral("v.apkg"), writeAnkiPackage({list}, error));
+        QVERIFY2(plan.errors.isEmpty(), qPrintable(plan.errors.join('\n')));
+        QCOMPARE(plan.lists.size(), 2);
+        QCOMPARE(plan.lists[0].name, QStringLiteral("Glagoly 1"));
+        QCOMPARE(plan.lists[0].pairs.size(), 99);
+        QCOMPARE(plan.lists[1].name, QStringLiteral("Glagoly 2"));
+        QCOMPARE(plan.lists[1].pairs.size(), 1);
+    }
+
     // A note's GUID depends on its pair (and on how often the pair came before) only.
     void guids() {
         const QString a = ankiGuid(QStringLiteral("tea"), QStringLiteral("чай"), 0);
