@@ -36,18 +36,25 @@ open("words.tsv", "w").write("\n".join(lines) + "\n")
 PY
 mkdir s && "$tool" -C s import words.tsv > /dev/null && "$tool" -C s export --format apkg -o words.apkg > /dev/null
 python3 - "$tool" "$runs" <<'PY'
-import os, shutil, statistics, subprocess, sys, time
+import os, resource, shutil, statistics, subprocess, sys, time
 tool, runs = sys.argv[1], int(sys.argv[2])
 times = {"words.tsv": [], "words.apkg": []}
+cpu = {f: [] for f in times}
 for _ in range(runs):
     for f in times:
         shutil.rmtree("r", ignore_errors=True)
         os.mkdir("r")
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         t = time.perf_counter()
         subprocess.run([tool, "-C", "r", "import", f], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
         times[f].append((time.perf_counter() - t) * 1000)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu[f].append((after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1000)
+# The wall-clock time is what a user waits; the processor time (user + system) varies less
+# with the load of a shared machine.
 for f, ts in times.items():
-    print(f"{f:11} {os.path.getsize(f):7} bytes, {runs} runs: median {statistics.median(ts):6.1f} ms, "
-          f"min {min(ts):6.1f} ms, max {max(ts):6.1f} ms")
+    print(f"{f:11} {os.path.getsize(f):7} bytes, {runs} runs: median {statistics.median(ts):6.1f} ms "
+          f"(min {min(ts):6.1f}, max {max(ts):6.1f}), processor time median "
+          f"{statistics.median(cpu[f]):6.1f} ms")
 PY
