@@ -115,6 +115,11 @@ ImportPlan planImport(const QString& fileName, const QByteArray& content,
     ImportPlan plan;
     plan.format = options.format ? *options.format : guessFormat(fileName, content);
     ReadResult read = readFile(plan.format, content, options.read);
+    // Only a package's fields have names: elsewhere the option would choose nothing.
+    if (!options.read.russianField.isEmpty() && plan.format != Format::Apkg)
+        read.problems.prepend({0, QStringLiteral("is a %1 file; --russian-field names a field of "
+                                                 "an Anki package (use --russian-column)")
+                                      .arg(formatName(plan.format))});
     // Names, splitting and duplicates: the same for every format. Appended pairs go into
     // one list of the store, whatever lists the file has.
     if (!appendCount && read.problems.isEmpty())

@@ -313,6 +313,10 @@ private slots:
             << 0 << QStringList{QStringLiteral("f: cat=кот")} << QString();
         QTest::newRow("Pauker gzip bomb") << fixture(QStringLiteral("hostile-bomb.pau.gz")) << 0
                                           << QStringList{} << "f: unpacks to more than 64 MB";
+        QTest::newRow("--russian-field outside a package")
+            << pau << -1 << QStringList{}
+            << "f: is a pauker file; --russian-field names a field of an Anki package (use "
+               "--russian-column)";
         QTest::newRow("Pauker lesson without Russian")
             << QByteArray(
                    "<Lesson><Batch><Card><FrontSide><Text>a</Text></FrontSide>"
@@ -327,7 +331,8 @@ private slots:
         QFETCH(QStringList, lists);
         QFETCH(QString, error);
         ImportOptions options;
-        options.read.russianColumn = column;
+        options.read.russianColumn = std::max(column, 0);
+        if (column < 0) options.read.russianField = QStringLiteral("Back");
         const ImportPlan plan = import(QStringLiteral("f"), content, options);
         QCOMPARE(describe(plan), lists);
         if (error.isEmpty())
