@@ -318,6 +318,14 @@ private slots:
             << QStringList{QStringLiteral("notes: cat=кошка; dog=собака; fish=рыба")}
             << "notes.txt: notes of the type \"RuBasic\": the Russian words are taken from column "
                "2, the native words from column 3";
+        QTest::newRow("Anki: a note type with a Russian example after its Russian word")
+            << QByteArray(
+                   "#separator:tab\n#html:false\n#notetype column:1\nBasic\tcat\tкошка\tx\n"
+                   "Example\tсобака\tэто собака\tdog\nBasic\tfish\tрыба\ty\n")
+            << "notes.txt" << QStringList()
+            << QStringList{QStringLiteral("notes: cat=кошка; dog=собака; fish=рыба")}
+            << "notes.txt: notes of the type \"Example\": the Russian words are taken from "
+               "column 2, the native words from column 4";
         QTest::newRow("Anki: cards and their reverses, one pair each")
             << QByteArray(
                    "#separator:tab\n#html:false\nhello\tпривет\nпривет\thello\n"
