@@ -175,8 +175,8 @@ def main():
     rows = read_tsv(os.path.join(src, "kwordquiz-rows.tsv"))
     write(folder, "kwordquiz.kvtml", [("kwordquiz", a, b) for a, b in rows],
           note="No lesson and no title: the list is named after the file.")
-    write(folder, "kwordquiz.csv", [("kwordquiz", a, b) for a, b in rows],
-          note='The name from the line "Title:<TAB>kwordquiz.kvtml", less the extension of the file it names.')
+    write(folder, "kwordquiz.csv", [("kwordquiz.kvtml", a, b) for a, b in rows],
+          note='The name from the line "Title:<TAB>kwordquiz.kvtml" as it stands.')
 
     title, lessons = read_spec(os.path.join(src, "kde-food.spec"))
     write(folder, "kde-food.kvtml", lesson_pairs(lessons))
