@@ -23,10 +23,8 @@ QRect GlyphCellRect(int code, int topOffset) {
 }
 
 int PictureScale() {
-    static const int scale = [] {
-        const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-        return std::max(1, qRound(ratio));
-    }();
+    if (!qGuiApp) return 1;  // no screens yet: nothing is fixed before there are
+    static const int scale = std::max(1, qRound(qGuiApp->devicePixelRatio()));
     return scale;
 }
 

@@ -155,9 +155,10 @@ QImage& Spare() {
 }  // namespace
 
 QImage& ListCanvas::picture() {
+    QImage& picture = canvasPicture();
     // What the caller draws is not known: all of it counts as drawn on.
     drawnBottom_ = CanvasHeight;
-    return canvasPicture();
+    return picture;
 }
 
 QImage& ListCanvas::canvasPicture() {

@@ -167,6 +167,10 @@ void TestListCanvas::clearingWhitensEverythingDrawn() {
     s.canvas->DrawPairRow(atlas_, 1, Sample, QStringLiteral("one"));
     s.canvas->ClearListCanvas();
     QVERIFY(AllOf(drawn.picture(), drawn.picture().rect(), White));
+    s.canvas->ReleasePicture();  // a caller's drawing on a picture made for it
+    s.canvas->picture().setPixel(756, 2726, qRgb(1, 2, 3));
+    s.canvas->ClearListCanvas();
+    QVERIFY(AllOf(drawn.picture(), drawn.picture().rect(), White));
 }
 
 void TestListCanvas::pairRowPlaces_data() {
