@@ -280,12 +280,14 @@ void TForm1::buttTABORTClick() {
     compactAfterDrawing();
 }
 
-// The compaction's syncs would hold the frame back: the screen is drawn first and the
-// compaction follows at once; the store runs it first should anything reach it sooner.
+// The compaction's syncs would hold the frame back: the screen is drawn first, and the
+// place the confirmation box covered is given time to be repainted (the X server reports
+// it only after the box has gone), then the compaction follows; the store runs it first
+// should anything reach it sooner.
 void TForm1::compactAfterDrawing() {
     store_.ScheduleCompaction();
     QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
-    QTimer::singleShot(0, this,
+    QTimer::singleShot(CompactionDelayMs, this,
                        [this] { ask::guarded([this] { store_.RunScheduledCompaction(); }); });
 }
 

@@ -15,6 +15,9 @@
 
 namespace veldim {
 
+// How long after Remove words has drawn the list its compaction waits.
+inline constexpr int CompactionDelayMs = 30;
+
 class TForm1 : public Form {
     Q_OBJECT
 public:

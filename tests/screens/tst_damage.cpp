@@ -242,7 +242,7 @@ void TestDamage::damageFoundWhileEditingStopsEveryChange() {
     asker.expectConfirm(QStringLiteral("Remove the selected words"), false)
         .expectError({"VDNX.dat", "record 101"});
     e->buttTABORT->click();
-    QCoreApplication::processEvents();  // the compaction follows the drawing
+    QTRY_VERIFY(asker.ok());  // the compaction follows the drawing
     VERIFY_ASKER(asker);
     const QString message = lastError(asker);
     const QMap<QString, QByteArray> before = snapshot(dir);

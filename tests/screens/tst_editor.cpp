@@ -668,7 +668,7 @@ void TestEditor::remove() {
     // next turn of the event loop, so VDBU.dat still holds every record.
     QCOMPARE(IndexEntryAt(ed.index(), 1, 0), pairs - 1);
     QCOMPARE(ed.pairs(), f.pairs);
-    QCoreApplication::processEvents();
+    QTest::qWait(veldim::CompactionDelayMs + 50);
 
     // Compacted: the remaining pairs in list order, renumbered; the entry behind the count
     // keeps its old value.
@@ -725,8 +725,7 @@ void TestEditor::removeAnsweredNoStillCompacts() {
     ed.asker.expectConfirm(QStringLiteral("Remove the selected words"), false);
     ed.click(ed.e->buttTABORT);
     VERIFY_ASKER(ed.asker);
-    QCoreApplication::processEvents();
-    QCOMPARE(ed.pairs(), c + a);
+    QTRY_COMPARE(ed.pairs(), c + a);
     QCOMPARE(ed.index(), IndexFileBytes({{1, {0, 1}}}));
     QCOMPARE(ed.e->edtNATIVE->text(), QString());
     QCOMPARE(ed.typedWord(), QByteArray(25, char(Blank)));
