@@ -19,4 +19,5 @@ set(VELDIM_LISTS_SOURCES
     formats/twosided.cpp formats/twosided.h
     formats/wql.cpp
     import.cpp import.h
+    importfile.cpp importfile.h
     listrules.cpp listrules.h)

@@ -5,6 +5,7 @@
 #include "lists/cyrillic.h"
 #include "lists/formats.h"
 #include "lists/import.h"
+#include "lists/importfile.h"
 #include "lists/listrules.h"
 #include "store/inspect.h"
 #include "store/listops.h"
@@ -326,49 +327,18 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     return changed > 0 ? ExitSkipped : ExitOk;
 }
 
-// More than a full store's worth of words in any format, many times over.
-constexpr qint64 MaxBytes = 32 * 1024 * 1024;
-// Anki and Mnemosyne packages carry their sounds and pictures: shared decks run to hundreds
-// of megabytes, of which only the collection is unpacked.
-constexpr qint64 MaxPackageBytes = 1024 * 1024 * 1024;
-
 QByteArray readUserFile(const QString& path, const QString& name) {
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    const qint64 cap = suffix == QLatin1String("apkg") || suffix == QLatin1String("colpkg") ||
-                               suffix == QLatin1String("cards")
-                           ? MaxPackageBytes
-                           : MaxBytes;
-    QFile file;
+    QByteArray bytes;
+    QString error;
     if (name == QLatin1String("-")) {
+        QFile file;
         if (!file.open(stdin, QIODevice::ReadOnly))
             throw Failure{QStringLiteral("Standard input could not be read.")};
+        error = lists::readImportDevice(file, name, bytes);
     } else {
-        const QFileInfo info(path);
-        if (!info.exists()) throw Failure{QStringLiteral("%1: there is no such file.").arg(name)};
-        if (info.isDir())
-            throw Failure{QStringLiteral("%1: is a directory, not a file.").arg(name)};
-        if (!info.isFile())
-            throw Failure{
-                QStringLiteral("%1: is not a plain file (a pipe or a device?).").arg(name)};
-        if (info.size() > cap)
-            throw Failure{
-                QStringLiteral("%1: is %2 bytes long, too long for word lists (at most %3).")
-                    .arg(name)
-                    .arg(info.size())
-                    .arg(cap)};
-        file.setFileName(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure{
-                QStringLiteral("%1: could not be opened: %2.").arg(name, file.errorString())};
+        error = lists::readImportFile(path, name, bytes);
     }
-    const QByteArray bytes = file.read(cap + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw Failure{QStringLiteral("%1: could not be read: %2.").arg(name, file.errorString())};
-    // A file can grow after it was looked at, and some report no size at all.
-    if (bytes.size() > cap)
-        throw Failure{QStringLiteral("%1: is more than %2 bytes long, too long for word lists.")
-                          .arg(name)
-                          .arg(cap)};
+    if (!error.isEmpty()) throw Failure{error};
     return bytes;
 }
 
@@ -441,33 +411,24 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
                           target ? std::optional<int>(target->pairs) : std::nullopt);
     for (const QString& n : plan.notes) err(n);
     for (const QString& e : plan.errors) err(e);
-    if (plan.lists.isEmpty() || (!plan.errors.isEmpty() && plan.skipped == 0)) {
-        if (!plan.errors.isEmpty()) {
-            err(QStringLiteral("%1: %2 error(s); nothing was imported.")
-                    .arg(Program)
-                    .arg(plan.errorCount));
-            return ExitFailed;
-        }
+    if (!lists::planWritable(plan)) {
+        err(QStringLiteral("%1: %2 error(s); nothing was imported.")
+                .arg(Program)
+                .arg(plan.errorCount));
+        return ExitFailed;
     }
 
-    int pairs = 0;
-    for (const auto& l : plan.lists) pairs += l.pairs.size();
-    if (target) {
-        store::listops::AppendPairs(target->slot, plan.lists.isEmpty()
-                                                      ? QList<store::WordPairRecord>{}
-                                                      : plan.lists.first().pairs);
+    const lists::ImportWritten written =
+        lists::writeImport(plan, target ? std::optional<int>(target->slot) : std::nullopt);
+    if (target)
         out(QStringLiteral("Added %1 word pair(s) from %2 to the list \"%3\".")
-                .arg(pairs)
+                .arg(written.pairs)
                 .arg(fileName, target->name));
-    } else {
-        QList<store::listops::NewList> lists;
-        for (const auto& l : plan.lists) lists.append({l.name, l.pairs});
-        store::listops::AddLists(lists);
+    else
         out(QStringLiteral("Imported %1 list(s) with %2 word pair(s) from %3.")
-                .arg(lists.size())
-                .arg(pairs)
+                .arg(written.lists)
+                .arg(written.pairs)
                 .arg(fileName));
-    }
     if (plan.skipped > 0) {
         err(QStringLiteral("%1: %2 line(s) left out (see above).").arg(Program).arg(plan.skipped));
         return ExitSkipped;

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// veldim-import FILE: the import window a file manager opens for a word-list file. It
+// imports into the lists of VELDIM's menu entry (veldim-launch, beside this program).
+#include "importer/importwindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("veldim-import"));
+    QApplication::setApplicationVersion(QStringLiteral(VELDIM_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Shows what a word-list file (TSV, CSV, Anki, KVTML ...) would add to "
+                       "VELDIM's main menu, and imports it, all or nothing."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to import."));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1) {
+        std::fprintf(stderr,
+                     "veldim-import: give one file to import.\nTry 'veldim-import --help'.\n");
+        return 64;
+    }
+    QString file = parser.positionalArguments().first();
+    // A file manager may hand over a file: URL.
+    if (file.startsWith(QLatin1String("file:"))) file = QUrl(file).toLocalFile();
+    const QString launcher =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("veldim-launch"));
+    importer::ImportWindow window(QFileInfo(file).absoluteFilePath(), launcher);
+    window.show();
+    window.start();
+    return window.exec() == QDialog::Accepted ||
+                   window.state() != importer::ImportWindow::State::Refused
+               ? 0
+               : 1;
+}
