@@ -139,7 +139,7 @@ ImportWindow::ImportWindow(const QString& filePath, const QString& launcher, QWi
     connect(importButton, &QPushButton::clicked, this, &ImportWindow::importClicked);
     connect(startButton, &QPushButton::clicked, this, &ImportWindow::startClicked);
     connect(cancelButton, &QPushButton::clicked, this, &ImportWindow::reject);
-    resize(560, 520);
+    resize(520, 440);  // 1040 x 880 at 200 %: still on a 1280 x 1024 screen
     setState(State::Reading, QStringLiteral("Reading %1 ...").arg(lists::shownText(shownName_)));
 }
 

@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
     importer::ImportWindow window(QFileInfo(file).absoluteFilePath(), launcher);
     window.show();
     window.start();
-    return window.exec() == QDialog::Accepted ||
-                   window.state() != importer::ImportWindow::State::Refused
-               ? 0
-               : 1;
+    window.exec();
+    // For a script: 0 when the file was imported.
+    return window.state() == importer::ImportWindow::State::Done ? 0 : 1;
 }

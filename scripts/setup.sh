@@ -14,11 +14,14 @@ if [ "${1:-build}" = test ]; then
   # clang-format for the format check; the validators, dpkg-dev and lintian for the
   # package; man-db reads the manual pages; python3 runs the tests' helpers (and reads
   # our Anki packages back with its own zipfile and sqlite3); openbox and xrdb
-  # (x11-xserver-utils) for a desktop scaled to 200 %.
+  # (x11-xserver-utils) for a desktop scaled to 200 %; a desktop's file types and its
+  # "open with" for the import window (xdg-mime finds a file's type through mimetype, of
+  # libfile-mimeinfo-perl).
   need+=(xvfb xauth xdotool imagemagick x11-xkb-utils x11-utils libbenchmark-dev
          libxtst-dev libxdamage-dev clang-14 libclang-rt-14-dev clang-format
          desktop-file-utils appstream dpkg-dev file weston qt6-wayland openbox
-         x11-xserver-utils lintian man-db python3)
+         x11-xserver-utils lintian man-db python3 xdg-utils shared-mime-info
+         libfile-mimeinfo-perl)
 fi
 
 missing=()

@@ -7,7 +7,8 @@
 # veldim package is installed already, or VELDIM_TEST_NO_INSTALL=1) it is unpacked into a
 # scratch root with dpkg-deb -x. The menu entry's command then starts VELDIM under a
 # private Xvfb with HOME in a scratch directory, up to the main menu with the pre-entered
-# lists (screenshot kept), and Exit ends it. The package is purged at the end, also when
+# lists (screenshot kept), and Exit ends it. Installed, its MIME types and its import entry
+# are in the system's databases (dpkg's triggers). The package is purged at the end, also when
 # the test fails, and no file of it may be left.
 # Usage: package.sh <veldim binary> <artifact dir>
 set -euo pipefail
@@ -45,8 +46,10 @@ trap 'exit 1' TERM INT HUP PIPE
 deb=$(ls "$top"/pkg/veldim_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { cat "$top/cpack.log"; fail "cpack made no veldim_*.deb"; }
 dpkg-deb -c "$deb" | awk '{print substr($6, 2)}' | grep -v '/$' | sort >"$top/files"
-for f in /usr/bin/veldim /usr/bin/veldim-launch /usr/bin/veldim-lists /usr/share/veldim/lists/VDLX.dat \
-  /usr/share/veldim/lists/VDNX.dat /usr/share/veldim/lists/VDBU.dat /usr/share/applications/veldim.desktop; do
+for f in /usr/bin/veldim /usr/bin/veldim-launch /usr/bin/veldim-lists /usr/bin/veldim-import \
+  /usr/share/veldim/lists/VDLX.dat /usr/share/veldim/lists/VDNX.dat /usr/share/veldim/lists/VDBU.dat \
+  /usr/share/applications/veldim.desktop /usr/share/applications/veldim-import.desktop \
+  /usr/share/mime/packages/veldim.xml; do
   grep -qx "$f" "$top/files" || fail "the package does not carry $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -99,7 +102,7 @@ if [ -n "$root" ]; then
   dpkg-deb -x "$deb" "$root"
 fi
 if command -v readelf >/dev/null; then
-  for program in veldim veldim-lists; do
+  for program in veldim veldim-lists veldim-import; do
     readelf -S "$root/usr/bin/$program" | grep -q -E '\.debug_|\.symtab' &&
       fail "the package's $program keeps debug information or symbols"
     # Built with the distribution's hardening: bound at start (-z now), with the checked
@@ -112,6 +115,14 @@ if command -v readelf >/dev/null; then
         fail "the package's $program calls no $f: built without the hardening flags"
     done
   done
+fi
+# Installed, dpkg's triggers put the package's MIME types into the system's database and
+# its import entry into the desktop's cache of which program opens which type.
+if [ -n "$installed" ]; then
+  [ -f /usr/share/mime/application/x-pauker.xml ] ||
+    fail "the MIME types of the package are not in /usr/share/mime after the install"
+  grep -q '^application/x-kvtml=.*veldim-import.desktop' /usr/share/applications/mimeinfo.cache ||
+    fail "the desktop's cache does not offer veldim-import.desktop for application/x-kvtml"
 fi
 echo "package: $(basename "$deb"), Depends: $depends; ${root:+unpacked into a scratch root}${installed:+installed with apt-get}"
 

@@ -7,12 +7,16 @@
 # names no placeholder address, provides every installed program and names screenshots of
 # the sizes the committed pictures have; the icon is there in every hicolor size; the
 # manual pages are there; the installed programs carry no debug information and no .comment.
+# The entry "Import into VELDIM" passes desktop-file-validate, stays out of the menu and
+# runs veldim-import by its installed path on a file; the installed MIME types are taken by
+# update-mime-database, give every file name of the formats it opens its type, and cover
+# every type it names.
 # Usage: validate.sh <veldim binary> <artifact dir>
 set -euo pipefail
 bin="$1"
 TEST_NAME=validate
 . "$(dirname "$0")/lib.sh"
-require_tools desktop-file-validate appstreamcli identify readelf
+require_tools desktop-file-validate appstreamcli identify readelf update-mime-database
 fail() { echo "FAIL: $*"; exit 1; }
 build=$(cd "$(dirname "$bin")" && pwd)
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
@@ -31,6 +35,17 @@ check_install() {  # check_install <prefix>
   [ "$exec" = "$prefix/bin/veldim-launch" ] ||
     fail "$prefix: the menu entry runs \"$exec\", not $prefix/bin/veldim-launch"
   [ -x "$root$exec" ] || fail "$prefix: the menu entry's $exec is not installed"
+
+  local importer="$share/applications/veldim-import.desktop"
+  [ -f "$importer" ] || fail "$prefix: no entry \"Import into VELDIM\" installed"
+  desktop-file-validate "$importer" || fail "$prefix: desktop-file-validate rejects veldim-import.desktop"
+  exec=$(sed -n 's/^Exec=//p' "$importer")
+  [ "$exec" = "$prefix/bin/veldim-import %f" ] ||
+    fail "$prefix: the import entry runs \"$exec\", not $prefix/bin/veldim-import %f"
+  [ -x "$root$prefix/bin/veldim-import" ] || fail "$prefix: veldim-import is not installed"
+  grep -qx 'NoDisplay=true' "$importer" || fail "$prefix: the import entry shows in the menu"
+  grep -qx 'Name=Import into VELDIM' "$importer" || fail "$prefix: the import entry is not named \"Import into VELDIM\""
+  check_mime_types "$prefix" "$share/mime/packages/veldim.xml" "$importer"
 
   local size got
   for size in 16 22 24 32 48 64 128 256; do
@@ -62,13 +77,34 @@ check_install() {  # check_install <prefix>
   appstreamcli validate-tree --no-net "$root$prefix" >"$top/tree.log" 2>&1 ||
     { cat "$top/tree.log"; fail "$prefix: appstreamcli validate-tree rejects the installed tree"; }
 
-  for program in veldim veldim-lists; do
+  for program in veldim veldim-lists veldim-import; do
     [ -x "$root$prefix/bin/$program" ] || fail "$prefix: $program is not installed"
     readelf -S "$root$prefix/bin/$program" | grep -q -E '\.debug_|\.symtab|\.comment' &&
       fail "$prefix: the installed $program keeps debug information, symbols or the compiler's .comment"
   done
   [ -f "$share/doc/veldim/copyright" ] || fail "$prefix: no copyright file"
   echo "validate: $prefix: menu entry, metainfo, icons and stripped programs as they should be"
+}
+
+# check_mime_types <prefix> <our MIME XML> <desktop entry>: the XML with the system's
+# freedesktop.org.xml in a scratch database, as update-mime-database builds it.
+check_mime_types() {
+  local prefix=$1 xml=$2 entry=$3 db="$top/mime${1//\//-}"
+  [ -f "$xml" ] || fail "$prefix: no MIME types installed (share/mime/packages/veldim.xml)"
+  mkdir -p "$db/packages"
+  cp /usr/share/mime/packages/freedesktop.org.xml "$xml" "$db/packages/"
+  update-mime-database "$db" >"$top/mime.log" 2>&1 || { cat "$top/mime.log"; fail "$prefix: update-mime-database fails"; }
+  grep -i veldim "$top/mime.log" && fail "$prefix: update-mime-database warns about veldim.xml"
+  local pair glob type
+  for pair in '*.apkg application/x-apkg' '*.kvtml application/x-kvtml' '*.wql application/x-kwordquiz' \
+    '*.cards application/x-mnemosyne-cards' '*.pau application/x-pauker' '*.pau.gz application/x-pauker' \
+    '*.csv text/csv' '*.tsv text/tab-separated-values'; do
+    glob=${pair% *} type=${pair#* }
+    awk -F: -v t="$type" -v g="$glob" '$2 == t && $3 == g { found = 1 } END { exit !found }' "$db/globs2" || fail "$prefix: $glob is not $type in the MIME database"
+  done
+  for type in $(sed -n 's/^MimeType=//p' "$entry" | tr ';' ' '); do
+    grep -qx "$type" "$db/types" || fail "$prefix: the import entry names $type, which no MIME XML defines"
+  done
 }
 
 check_install /usr
