@@ -469,7 +469,7 @@ private slots:
     // nothing can be imported.
     void badFiles_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("make");  // missing, directory, pipe, long, bytes
+        QTest::addColumn<QString>("make");  // how the file is made
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << "gone.tsv"
@@ -484,11 +484,19 @@ private slots:
             << "huge.tsv"
             << "long" << QByteArray()
             << "huge.tsv: is 33554433 bytes long, too long for word lists (at most 33554432).";
+        QTest::newRow("32 MB: read, and then too many lines")
+            << "full.tsv"
+            << "32 MB of line breaks" << QByteArray()
+            << "full.tsv: has 33554432 lines; a file of word lists is read up to 50000 lines";
         QTest::newRow("not text") << "deck.tsv"
                                   << "bytes" << QByteArray("\xff\xfe\x00\x01zz", 6) << "deck.tsv";
         QTest::newRow("empty") << "empty.tsv"
                                << "bytes" << QByteArray()
                                << "empty.tsv: holds no word pairs and no lists";
+        QTest::newRow("50 001 lines")
+            << "long.tsv"
+            << "bytes" << QByteArray(50001, '\n')
+            << "long.tsv: has 50001 lines; a file of word lists is read up to 50000 lines";
         QTest::newRow("KVTML cut short")
             << "cut.kvtml"
             << "bytes" << dataFile("kwordquiz.kvtml").left(700) << "cut.kvtml";
@@ -506,6 +514,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(32 * 1024 * 1024 + 1));
         }
+        if (make == QLatin1String("32 MB of line breaks"))
+            write(name, QByteArray(32 * 1024 * 1024, '\n'));
         if (make == QLatin1String("bytes")) write(name, content);
         ImportWindow* w = open(path);
         QCOMPARE(w->state(), State::Refused);
@@ -515,6 +525,19 @@ private slots:
         QVERIFY(!w->importButton->isEnabled());
         QVERIFY(w->cancelButton->isDefault());
         QVERIFY(!QFileInfo::exists(dataDir_));
+    }
+
+    // Without its launcher the window cannot know the lists of the menu entry, and says so.
+    void launcherMissing() {
+        const QString launcher = file(QStringLiteral("bin/veldim-launch"));
+        window_ =
+            std::make_unique<ImportWindow>(write(QStringLiteral("words.tsv"), TwoLists), launcher);
+        window_->show();
+        window_->start();
+        QCOMPARE(window_->state(), State::Refused);
+        QVERIFY2(window_->statusLabel->text().startsWith(launcher + " could not be started: "),
+                 qPrintable(window_->statusLabel->text()));
+        QVERIFY(!window_->importButton->isEnabled());
     }
 
     // Text from the file is shown as text: control and direction characters by their

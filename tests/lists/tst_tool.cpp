@@ -713,6 +713,60 @@ private slots:
                  qPrintable(r.err));
         QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
     }
+
+    // A file or standard input of up to 32 MB is read whole (and then judged by its lines);
+    // a byte more is refused before anything is written.
+    void importReadLimits_data() {
+        QTest::addColumn<bool>("fromStdin");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file of 32 MB") << false << qint64(32 * 1024 * 1024)
+                                       << "w.tsv: has 33554432 lines; a file of word lists";
+        QTest::newRow("file of 32 MB and a byte")
+            << false << qint64(32 * 1024 * 1024 + 1)
+            << "w.tsv: is 33554433 bytes long, too long for word lists (at most 33554432).";
+        QTest::newRow("standard input of 32 MB")
+            << true << qint64(32 * 1024 * 1024) << "-: has 33554432 lines; a file of word lists";
+        QTest::newRow("standard input of 32 MB and a byte")
+            << true << qint64(32 * 1024 * 1024 + 1)
+            << "-: is more than 33554432 bytes long, too long for word lists.";
+    }
+    void importReadLimits() {
+        QFETCH(bool, fromStdin);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        WorkDir dir;
+        const QByteArray lineBreaks(size, '\n');
+        if (!fromStdin) writeFile(QStringLiteral("w.tsv"), lineBreaks);
+        const Run r = fromStdin ? tool({QStringLiteral("import"), QStringLiteral("-")},
+                                       QDir::currentPath(), lineBreaks)
+                                : tool({QStringLiteral("import"), QStringLiteral("w.tsv")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
+    }
+
+    // Standard input that arrives in pieces, with pauses between them, is read to its end.
+    void importFromPipeInPieces() {
+        WorkDir dir;
+        QProcess p;
+        p.start(Tool, {QStringLiteral("import"), QStringLiteral("--name"), QStringLiteral("Pipe"),
+                       QStringLiteral("-")});
+        QVERIFY(p.waitForStarted());
+        for (const QByteArray& piece : {QByteArray("bread\t"), QByteArray("хл"),
+                                        QByteArray("еб\ntea\tчай"), QByteArray("\n")}) {
+            p.write(piece);
+            QVERIFY(p.waitForBytesWritten());
+            QTest::qWait(150);
+        }
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput())
+                    .contains(QStringLiteral("Imported 1 list(s) with 2 word pair(s) from -.")));
+        QCOMPARE(store::listops::ReadListPairs(store::listops::ReadLists().first().slot),
+                 (QList<store::WordPairRecord>{pair("bread", "хлеб"), pair("tea", "чай")}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTool)
