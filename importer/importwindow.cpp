@@ -192,10 +192,14 @@ QString ImportWindow::askLauncher(const QString& argument, QString& error) const
     }
     p.closeWriteChannel();
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        error = QStringLiteral("%1 %2 failed%3")
+        // Its last line says why (mkdir's or cd's message).
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError())
+                                 .trimmed()
+                                 .section(QLatin1Char('\n'), -1)
+                                 .trimmed();
+        error = QStringLiteral("%1 %2 failed%3.")
                     .arg(QDir::toNativeSeparators(launcher_), argument,
-                         said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said);
+                         said.isEmpty() ? QString() : QStringLiteral(": ") + said);
         return QString();
     }
     const QString dir =

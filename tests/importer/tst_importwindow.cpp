@@ -540,6 +540,22 @@ private slots:
         QVERIFY(!window_->importButton->isEnabled());
     }
 
+    // A data directory that cannot be made is named, and nothing is written.
+    void dataDirectoryCannotBeMade() {
+        const QString xdg = write(QStringLiteral("not-a-directory"), "x");
+        qputenv("XDG_DATA_HOME", xdg.toLocal8Bit());
+        ImportWindow* w = open(write(QStringLiteral("words.tsv"), TwoLists));
+        QCOMPARE(w->state(), State::Ready);
+        press(Qt::Key_Return);
+        QCOMPARE(w->state(), State::Failed);
+        const QString status = w->statusLabel->text();
+        QVERIFY2(status.startsWith(Launcher + " --prepare failed: ") && status.contains(xdg) &&
+                     status.endsWith(QStringLiteral(". Nothing was imported.")),
+                 qPrintable(status));
+        QCOMPARE(w->importButton->text(), QStringLiteral("&Retry"));
+        QCOMPARE(QFileInfo(xdg).size(), 1);
+    }
+
     // Text from the file is shown as text: control and direction characters by their
     // codes, markup as it is.
     void fileTextShownEscaped() {
