@@ -49,6 +49,11 @@ Totals storeTotals() {
     return t;
 }
 
+QString lockedMessage(const QString& running) {
+    return running +
+           QStringLiteral(" Nothing was imported yet; press Retry when VELDIM has ended.");
+}
+
 bool hasStore(const QString& dir) {
     return QFileInfo::exists(QDir(dir).filePath(QStringLiteral("VDLX.dat")));
 }
@@ -233,6 +238,7 @@ void ImportWindow::start() {
         return;
     }
     plannedFreeSlots_ = store::MaxLists - current;
+    dataDir_ = dir;
 
     progress->setRange(0, 0);
     const int freeSlots = plannedFreeSlots_;
@@ -316,6 +322,12 @@ void ImportWindow::showPlan() {
                           lists::shownText(shownName_)));
         return;
     }
+    // Told before Import is pressed when VELDIM has the lists open now.
+    store::StoreLock probe;
+    if (QFileInfo(dataDir_).isDir() && !probe.tryLock(dataDir_) && probe.heldByOther()) {
+        setState(State::Locked, lockedMessage(probe.error()));
+        return;
+    }
     setState(State::Ready, QStringLiteral("Import adds %1 to VELDIM's main menu.")
                                .arg(listsAndPairs(plan_.lists.size(), pairs)));
 }
@@ -331,9 +343,7 @@ void ImportWindow::importClicked() {
     store::StoreLock lock;
     if (!lock.tryLock(dir)) {
         if (lock.heldByOther())
-            setState(State::Locked,
-                     lock.error() + QStringLiteral(" Nothing was imported yet; press Retry when "
-                                                   "VELDIM has ended."));
+            setState(State::Locked, lockedMessage(lock.error()));
         else
             setState(State::Failed, lock.error() + QStringLiteral(" Nothing was imported."));
         return;

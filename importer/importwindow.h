@@ -82,6 +82,7 @@ private:
     QByteArray content_;
     lists::ImportPlan plan_;
     int plannedFreeSlots_ = 0;
+    QString dataDir_;  // as veldim-launch --data-dir named it
     QThread* worker_ = nullptr;
     std::atomic<bool> stop_{false};
 };

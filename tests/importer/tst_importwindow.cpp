@@ -345,14 +345,16 @@ private slots:
         QVERIFY(!QFileInfo::exists(dataDir_));
     }
 
-    // While VELDIM holds the lists the window says so and offers Retry, which imports
-    // once VELDIM has ended.
+    // While VELDIM holds the lists the window says so, as soon as it has read the file,
+    // and offers Retry, which imports once VELDIM has ended.
     void lockedThenRetry() {
         makeStore();
         const QList<QByteArray> before = storeFiles(dataDir_);
         auto veldim = std::make_unique<store::StoreLock>();
         QVERIFY(veldim->tryLock(dataDir_));
         ImportWindow* w = open(write(QStringLiteral("words.tsv"), TwoLists));
+        QCOMPARE(w->state(), State::Locked);  // said before Import is pressed
+        QCOMPARE(rowsOf(w->listsView), (QStringList{"Food:2", "Home:1"}));
         press(Qt::Key_Return);
         QCOMPARE(w->state(), State::Locked);
         QCOMPARE(
