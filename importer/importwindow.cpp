@@ -6,7 +6,6 @@
 #include "store/listops.h"
 #include "store/storeerror.h"
 #include "store/storelock.h"
-#include "store/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -352,8 +351,7 @@ void ImportWindow::importClicked() {
         if (!QDir::setCurrent(dir))
             throw store::StoreError(
                 QStringLiteral("cannot work in %1").arg(QDir::toNativeSeparators(dir)));
-        // What a stop left unfinished is completed first, as every opening of the store does.
-        if (store::recoveryPending()) store::RecoverStore();
+        // (Every opening of the store completes or forgets what a stop left unfinished.)
         const int freeSlots = store::MaxLists - storeTotals().lists;
         if (freeSlots != plannedFreeSlots_) {
             // The lists changed since the file was checked (or came with the data

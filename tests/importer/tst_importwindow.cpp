@@ -395,7 +395,13 @@ private slots:
                  qPrintable(status));
         QCOMPARE(w->importButton->text(), QStringLiteral("&Retry"));
         QVERIFY(w->importButton->isDefault());
-        QCOMPARE(listsIn(dataDir_), QStringList{"Mine:1"});
+        // The lists as the next opening finds them, in a copy: the window's Retry must
+        // complete or forget what the failure left unfinished itself.
+        const QString copy = file(QStringLiteral("copy"));
+        QVERIFY(QDir().mkdir(copy));
+        for (const QString& name : QDir(dataDir_).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QDir(dataDir_).filePath(name), QDir(copy).filePath(name)));
+        QCOMPARE(listsIn(copy), QStringList{"Mine:1"});
         press(Qt::Key_Return);
         QCOMPARE(w->state(), State::Done);
         QCOMPARE(listsIn(dataDir_), (QStringList{"Mine:1", "Food:2", "Home:1"}));
