@@ -8,7 +8,7 @@ if(NOT ROOT)
 endif()
 
 # Each group of files and the headers of the tree they may include (a prefix of the path).
-set(groups store keymap glyphs lists ask screens)
+set(groups store keymap glyphs lists ask screens importer)
 set(store_files "store/*.cpp;store/*.h")
 set(store_allowed "store/")
 set(keymap_files "glyphs/keymap.cpp;glyphs/keymap.h;glyphs/atlascells.h")
@@ -21,6 +21,8 @@ set(ask_files "screens/ask.cpp;screens/ask.h")
 set(ask_allowed "screens/ask.h")
 set(screens_files "screens/*.cpp;screens/*.h")
 set(screens_allowed "screens/;glyphs/;store/")
+set(importer_files "importer/*.cpp;importer/*.h")
+set(importer_allowed "importer/;lists/;store/")
 
 set(failures "")
 set(checked 0)

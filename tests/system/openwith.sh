@@ -50,21 +50,26 @@ update-mime-database "$XDG_DATA_HOME/mime" >"$top/mime.log" 2>&1 ||
 update-desktop-database "$XDG_DATA_HOME/applications" ||
   fail "update-desktop-database failed"
 data="$XDG_DATA_HOME/veldim"
+# xdg-mime and xdg-open as a desktop session runs them, with a UTF-8 locale: without one,
+# the mimetype program they use stops on a file name that is not ASCII.
+xdg() { LC_ALL=C.UTF-8 "$@"; }
 
 files="$top/files"
 mkdir -p "$files"
-cp "$source_dir/tests/lists/data/kwordquiz.kvtml" "$files/travel.kvtml"
+# A name with blanks and Cyrillic letters, as the desktop entry's %f hands it over.
+travel="Поездка в Москву.kvtml"
+cp "$source_dir/tests/lists/data/kwordquiz.kvtml" "$files/$travel"
 cp "$source_dir/tests/lists/data/parley.kvtml" "$files/colours.kvtml"
 printf '#list:Later\nbread\tхлеб\n' >"$files/later.tsv"
-for pair in 'travel.kvtml application/x-kvtml' 'later.tsv text/tab-separated-values' \
+for pair in "$travel application/x-kvtml" 'later.tsv text/tab-separated-values' \
   'deck.apkg application/x-apkg' 'lesson.pau.gz application/x-pauker' \
   'words.wql application/x-kwordquiz' 'export.cards application/x-mnemosyne-cards' \
   'sheet.csv text/csv'; do
-  name=${pair% *} type=${pair#* }
+  name=${pair% *} type=${pair##* }
   [ -e "$files/$name" ] || : >"$files/$name"
-  got=$(xdg-mime query filetype "$files/$name")
+  got=$(xdg xdg-mime query filetype "$files/$name")
   [ "$got" = "$type" ] || fail "xdg-mime takes $name for $got, not $type"
-  got=$(xdg-mime query default "$type")
+  got=$(xdg xdg-mime query default "$type")
   [ "$got" = veldim-import.desktop ] || fail "xdg-mime opens $type with \"$got\", not veldim-import.desktop"
 done
 echo "openwith: xdg-mime knows the types and opens each with veldim-import.desktop"
@@ -81,7 +86,7 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did 
 
 # Opens a file as a file manager does; prints the import window's id once it is shown.
 open_file() {  # open_file <file>
-  xdg-open "$1" >"$top/xdg-open.log" 2>&1 &
+  xdg xdg-open "$1" >"$top/xdg-open.log" 2>&1 &
   local id
   for _ in $(seq 1 150); do
     id=$(xdotool search --onlyvisible --name '^Import into VELDIM$' 2>/dev/null | head -n 1) || true
@@ -112,11 +117,11 @@ pre_entered=$(names_of "$prefix/share/veldim/lists")
 [ "$(echo "$pre_entered" | wc -l)" -ge 10 ] || fail "the installed pre-entered lists are missing"
 
 # 1. xdg-open of a KWordQuiz file: our window, at 200 %; Alt+I imports.
-win=$(open_file "$files/travel.kvtml") || fail "xdg-open travel.kvtml showed no import window"
+win=$(open_file "$files/$travel") || fail "xdg-open $travel showed no import window"
 pid=$(xdotool getwindowpid "$win")
 [ "$(readlink -f "/proc/$pid/exe")" = "$prefix/bin/veldim-import" ] ||
   fail "xdg-open started $(readlink -f "/proc/$pid/exe"), not $prefix/bin/veldim-import"
-tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q "travel.kvtml" || fail "veldim-import was not given the file"
+tr '\0' '\n' <"/proc/$pid/cmdline" | grep -qx "$files/$travel" || fail "veldim-import was not given the file"
 width=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
 [ "$width" -ge 900 ] || fail "the import window is $width pixels wide at 200 %, not twice its 520"
 screenshot "$ART/openwith-1-plan.png"
@@ -125,7 +130,7 @@ keys "$win" alt+i
 wait_lists "$pre_entered"$'\nStation\nHotel' || fail "Import did not add Station and Hotel after the pre-entered lists"
 sleep 0.3
 screenshot "$ART/openwith-2-imported.png"
-echo "openwith: xdg-open travel.kvtml opened veldim-import; Alt+I imported its 2 lists into $data"
+echo "openwith: xdg-open $travel opened veldim-import; Alt+I imported its 2 lists into $data"
 
 # 2. Enter starts VELDIM on these lists; the window closes.
 keys "$win" Return
