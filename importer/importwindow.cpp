@@ -38,6 +38,13 @@ struct Totals {
     int pairs = 0;
 };
 
+// The names of the lists of the store in the working directory, in menu order.
+QStringList storeNames() {
+    QStringList names;
+    for (const auto& l : store::listops::ReadLists()) names << l.name;
+    return names;
+}
+
 // The lists of the store in the working directory, as its main menu shows them.
 Totals storeTotals() {
     Totals t;
@@ -186,13 +193,13 @@ void ImportWindow::setState(State state, const QString& status) {
     emit stateChanged(state);
 }
 
-QString ImportWindow::askLauncher(const QString& argument, QString& error) const {
+QStringList ImportWindow::askLauncher(const QString& argument, QString& error) const {
     QProcess p;
     p.start(launcher_, {argument});
     if (!p.waitForStarted(10000)) {
         error = QStringLiteral("%1 could not be started: %2.")
                     .arg(QDir::toNativeSeparators(launcher_), p.errorString());
-        return QString();
+        return {};
     }
     p.closeWriteChannel();
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -204,44 +211,45 @@ QString ImportWindow::askLauncher(const QString& argument, QString& error) const
         error = QStringLiteral("%1 %2 failed%3.")
                     .arg(QDir::toNativeSeparators(launcher_), argument,
                          said.isEmpty() ? QString() : QStringLiteral(": ") + said);
-        return QString();
+        return {};
     }
-    const QString dir =
-        QString::fromLocal8Bit(p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
-    if (dir.isEmpty()) error = QStringLiteral("%1 %2 named no directory.").arg(launcher_, argument);
-    return dir;
+    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        error = QStringLiteral("%1 %2 named no directory.").arg(launcher_, argument);
+    return lines;
 }
 
-lists::ImportPlan ImportWindow::plan(int freeSlots) const {
-    return lists::planImport(shownName_, content_, lists::ImportOptions{}, freeSlots);
+lists::ImportPlan ImportWindow::plan(const QStringList& names, const QByteArray& content) const {
+    lists::ImportOptions options;
+    options.existingNames = names;  // a new list's name avoids them
+    return lists::planImport(shownName_, content, options, store::MaxLists - int(names.size()));
 }
 
 void ImportWindow::start() {
-    // Room for how many lists: those of the store the menu entry opens. A data directory
-    // not made yet gets the pre-entered lists at the import, which checks the room again.
-    int current = 0;
+    // Checked against the lists of the store the menu entry opens, or those a new data
+    // directory gets (the pre-entered ones); the import checks again if they changed.
     QString error;
-    const QString dir = askLauncher(QStringLiteral("--data-dir"), error);
-    if (dir.isEmpty()) {
+    const QStringList where = askLauncher(QStringLiteral("--data-dir"), error);
+    if (where.isEmpty()) {
         messagesView->setPlainText(lists::shownText(error));
         setState(State::Refused, lists::shownText(error));
         return;
     }
+    dataDir_ = where.first();
+    const QString source = hasStore(dataDir_) ? dataDir_ : where.value(1);
     try {
-        if (hasStore(dir) && QDir::setCurrent(dir)) current = storeTotals().lists;
+        if (hasStore(source) && QDir::setCurrent(source)) plannedNames_ = storeNames();
     } catch (const store::StoreError& e) {
         const QString text = QStringLiteral("The lists in %1 cannot be read: %2")
-                                 .arg(QDir::toNativeSeparators(dir), e.text());
+                                 .arg(QDir::toNativeSeparators(source), e.text());
         messagesView->setPlainText(lists::shownText(text));
         setState(State::Refused, lists::shownText(text) + QStringLiteral(" Nothing was imported."));
         return;
     }
-    plannedFreeSlots_ = store::MaxLists - current;
-    dataDir_ = dir;
 
     progress->setRange(0, 0);
-    const int freeSlots = plannedFreeSlots_;
-    worker_ = QThread::create([this, freeSlots] {
+    worker_ = QThread::create([this, names = plannedNames_] {
         QByteArray content;
         const QString readError = lists::readImportFile(
             filePath_, shownName_, content, [this](qint64 done, qint64 total) {
@@ -253,7 +261,7 @@ void ImportWindow::start() {
         if (readError.isEmpty() && !stop_) {
             QMetaObject::invokeMethod(
                 this, [this] { readProgress(-1, 0); }, Qt::QueuedConnection);
-            result = lists::planImport(shownName_, content, lists::ImportOptions{}, freeSlots);
+            result = plan(names, content);
         }
         QMetaObject::invokeMethod(
             this,
@@ -291,36 +299,34 @@ void ImportWindow::planned(const QString& readError, const lists::ImportPlan& pl
     showPlan();
 }
 
-void ImportWindow::showPlan() {
+bool ImportWindow::fillPlan() {
     listsView->clear();
-    qint64 pairs = 0;
     for (const lists::PlannedList& l : plan_.lists) {
         auto* item = new QTreeWidgetItem(
             listsView, {lists::shownText(l.name), QString::number(l.pairs.size())});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        pairs += l.pairs.size();
     }
     if (!plan_.lists.isEmpty()) listsView->setCurrentItem(listsView->topLevelItem(0));
 
-    const QStringList all = plan_.notes + plan_.errors;
+    // As the tool prints them: the notes (a few a file, one a list at most), then the
+    // errors, of which the plan holds the first lists::MaxShownErrors and a line that
+    // counts the rest.
     QStringList shown;
-    for (int i = 0; i < std::min<int>(all.size(), MessagesShown); ++i)
-        shown << lists::shownText(all[i]);
-    if (all.size() > MessagesShown)
-        shown << QStringLiteral("... and %1 more not shown (%2 and %3 in all).")
-                     .arg(all.size() - MessagesShown)
-                     .arg(counted(plan_.errors.size(), "error", "errors"),
-                          counted(plan_.notes.size(), "note", "notes"));
+    for (const QString& n : plan_.notes) shown << lists::shownText(n);
+    for (const QString& e : plan_.errors) shown << lists::shownText(e);
     messagesView->setPlainText(shown.join(QLatin1Char('\n')));
 
-    if (!lists::planWritable(plan_)) {
-        setState(State::Refused,
-                 QStringLiteral("%1 in %2: nothing can be imported. Mend the file and open it "
-                                "again.")
-                     .arg(counted(plan_.errors.size(), "error", "errors"),
-                          lists::shownText(shownName_)));
-        return;
-    }
+    if (lists::planWritable(plan_)) return true;
+    setState(State::Refused,
+             QStringLiteral("%1 in %2: nothing can be imported. Mend the file and open it again.")
+                 .arg(counted(plan_.errorCount, "error", "errors"), lists::shownText(shownName_)));
+    return false;
+}
+
+void ImportWindow::showPlan() {
+    if (!fillPlan()) return;
+    qint64 pairs = 0;
+    for (const lists::PlannedList& l : plan_.lists) pairs += l.pairs.size();
     // Told before Import is pressed when VELDIM has the lists open now.
     store::StoreLock probe;
     if (QFileInfo(dataDir_).isDir() && !probe.tryLock(dataDir_) && probe.heldByOther()) {
@@ -334,7 +340,7 @@ void ImportWindow::showPlan() {
 void ImportWindow::importClicked() {
     if (state_ != State::Ready && state_ != State::Locked && state_ != State::Failed) return;
     QString error;
-    const QString dir = askLauncher(QStringLiteral("--prepare"), error);
+    const QString dir = askLauncher(QStringLiteral("--prepare"), error).value(0);
     if (dir.isEmpty()) {
         setState(State::Failed, lists::shownText(error) + QStringLiteral(" Nothing was imported."));
         return;
@@ -352,16 +358,13 @@ void ImportWindow::importClicked() {
             throw store::StoreError(
                 QStringLiteral("cannot work in %1").arg(QDir::toNativeSeparators(dir)));
         // (Every opening of the store completes or forgets what a stop left unfinished.)
-        const int freeSlots = store::MaxLists - storeTotals().lists;
-        if (freeSlots != plannedFreeSlots_) {
-            // The lists changed since the file was checked (or came with the data
-            // directory): checked again against the room there is now.
-            plannedFreeSlots_ = freeSlots;
-            plan_ = plan(freeSlots);
-            if (!lists::planWritable(plan_)) {
-                showPlan();
-                return;
-            }
+        const QStringList names = storeNames();
+        if (names != plannedNames_) {
+            // The lists changed since the file was checked: checked again against the names
+            // and the room there are now.
+            plannedNames_ = names;
+            plan_ = plan(names, content_);
+            if (!fillPlan()) return;
         }
         const lists::ImportWritten written = lists::writeImport(plan_);
         const Totals now = storeTotals();

@@ -42,9 +42,6 @@ public:
     void start();
     State state() const { return state_; }
 
-    // How many notes and errors the window lists; the rest are counted.
-    static constexpr int MessagesShown = 100;
-
     // Starts VELDIM through the launcher; true when it started. Tests replace it.
     std::function<bool(const QString& launcher)> startVeldim;
 
@@ -68,12 +65,15 @@ private:
     void setState(State state, const QString& status);
     void readProgress(qint64 done, qint64 total);
     void planned(const QString& readError, const lists::ImportPlan& plan);
+    // Shows the plan's lists and messages; false (and refused) when it cannot be written.
+    bool fillPlan();
     void showPlan();
     void importClicked();
     void startClicked();
-    lists::ImportPlan plan(int freeSlots) const;
-    // The launcher's answer to `argument` (its first line), or an empty text and `error`.
-    QString askLauncher(const QString& argument, QString& error) const;
+    // The file's plan against a store that holds lists of these names.
+    lists::ImportPlan plan(const QStringList& names, const QByteArray& content) const;
+    // The launcher's answer to `argument`, a line each, or nothing and `error`.
+    QStringList askLauncher(const QString& argument, QString& error) const;
 
     QString filePath_;
     QString shownName_;  // the file's name, as messages name it
@@ -81,8 +81,8 @@ private:
     State state_ = State::Reading;
     QByteArray content_;
     lists::ImportPlan plan_;
-    int plannedFreeSlots_ = 0;
-    QString dataDir_;  // as veldim-launch --data-dir named it
+    QStringList plannedNames_;  // the lists the plan was checked against
+    QString dataDir_;           // as veldim-launch --data-dir named it
     QThread* worker_ = nullptr;
     std::atomic<bool> stop_{false};
 };

@@ -84,10 +84,13 @@ QByteArray manyLists(int n) {
     return text;
 }
 
-// Russian words with a digit: one error a line.
+// Russian words with a digit: one error a line, 50 lines a list (so that no list is split).
 QByteArray badLines(int n) {
     QByteArray text;
-    for (int i = 1; i <= n; ++i) text += "word\tслово" + QByteArray::number(i) + "\n";
+    for (int i = 1; i <= n; ++i) {
+        if (i % 50 == 1) text += "#list:L" + QByteArray::number(i) + "\n";
+        text += "word\tслово" + QByteArray::number(i) + "\n";
+    }
     return text;
 }
 
@@ -174,7 +177,8 @@ private slots:
             << "travel.kvtml" << dataFile("kwordquiz.kvtml") << QStringList{"Station:2", "Hotel:2"}
             << "Import adds 2 lists with 4 word pairs to VELDIM's main menu."
             << QStringList{"travel.kvtml: the native words are those of identifier 0 (English)",
-                           "travel.kvtml: the Russian words are those of identifier 1 (Russian)"};
+                           "travel.kvtml: the Russian words are those of identifier 1 (Russian)",
+                           "travel.kvtml: 1 capital made lower case"};
         QTest::newRow("Parley's KVTML, Russian first")
             << "colours.kvtml" << dataFile("parley.kvtml")
             << QStringList{"Basic colours:2", "Shades:1"}
@@ -207,11 +211,10 @@ private slots:
     void messagesCapped_data() {
         QTest::addColumn<int>("errors");
         QTest::addColumn<QString>("last");
-        QTest::newRow("1") << 1 << "words.tsv:1: ";
-        QTest::newRow("100") << 100 << "words.tsv:100: ";
-        QTest::newRow("101") << 101 << "... and 1 more not shown (101 errors and 0 notes in all).";
-        QTest::newRow("250") << 250
-                             << "... and 150 more not shown (250 errors and 0 notes in all).";
+        QTest::newRow("1") << 1 << "";
+        QTest::newRow("100") << 100 << "";
+        QTest::newRow("101") << 101 << "words.tsv: 1 more error(s) after these first 100";
+        QTest::newRow("250") << 250 << "words.tsv: 150 more error(s) after these first 100";
     }
     void messagesCapped() {
         QFETCH(int, errors);
@@ -221,12 +224,13 @@ private slots:
         ImportWindow* w = open(write(QStringLiteral("words.tsv"), badLines(errors)));
         QCOMPARE(w->state(), State::Refused);
         const QStringList shown = lines(w->messagesView);
-        QCOMPARE(shown.size(), std::min(errors, 100) + (errors > 100 ? 1 : 0));
+        QCOMPARE(shown.size(), std::min(errors, 100) + (last.isEmpty() ? 0 : 1));
+        // Every error line in the order of the file, each at its line (a #list line every 50).
         for (int i = 0; i < std::min(errors, 100); ++i)
-            QVERIFY2(
-                shown[i].startsWith(QStringLiteral("words.tsv:%1: the Russian word").arg(i + 1)),
-                qPrintable(shown[i]));
-        QVERIFY2(shown.last().startsWith(last), qPrintable(shown.last()));
+            QVERIFY2(shown[i].startsWith(
+                         QStringLiteral("words.tsv:%1: the Russian word").arg(i + 2 + i / 50)),
+                     qPrintable(shown[i]));
+        if (!last.isEmpty()) QCOMPARE(shown.last(), last);
         QCOMPARE(w->statusLabel->text(),
                  QStringLiteral("%1 error%2 in words.tsv: nothing can be imported. Mend the file "
                                 "and open it again.")
@@ -422,31 +426,86 @@ private slots:
         QCOMPARE(storeFiles(dataDir_), before);
     }
 
-    // A file checked against a store that had more room than the one written into (the
-    // pre-entered lists arrive with the data directory) is checked again, and refused
-    // whole when its lists no longer fit.
-    void roomCheckedAgainAtImport() {
-        const int preEntered = listsIn(PreEntered).size();
-        const int lists = store::MaxLists - preEntered + 1;
-        ImportWindow* w = open(write(QStringLiteral("many.tsv"), manyLists(lists)));
+    // A new data directory: the file is checked against the pre-entered lists it will get.
+    void checkedAgainstThePreEnteredLists_data() {
+        QTest::addColumn<int>("extra");  // lists past the room there is
+        QTest::newRow("one list too many") << 1;
+        QTest::newRow("as many as there is room for") << 0;
+    }
+    void checkedAgainstThePreEnteredLists() {
+        QFETCH(int, extra);
+        const QStringList preEntered = listsIn(PreEntered);
+        const int room = store::MaxLists - int(preEntered.size());
+        ImportWindow* w = open(write(QStringLiteral("many.tsv"), manyLists(room + extra)));
+        if (extra > 0) {
+            QCOMPARE(w->state(), State::Refused);
+            QVERIFY2(w->messagesView->toPlainText().contains(
+                         QStringLiteral("finds no room: the store holds at most 98 lists, and has "
+                                        "room for %1 more")
+                             .arg(room)),
+                     qPrintable(w->messagesView->toPlainText()));
+            QVERIFY(!QFileInfo::exists(dataDir_));
+            return;
+        }
         QCOMPARE(w->state(), State::Ready);
-        QCOMPARE(w->listsView->topLevelItemCount(), lists);
-        press(Qt::Key_Return);
-        QCOMPARE(w->state(), State::Refused);
-        QCOMPARE(listsIn(dataDir_), listsIn(PreEntered));
-        QCOMPARE(lines(w->messagesView).size(), 1);
-        QVERIFY2(lines(w->messagesView)
-                     .first()
-                     .contains(QStringLiteral("finds no room: the store holds at most 98 lists, "
-                                              "and has room for %1 more")
-                                   .arg(lists - 1)),
-                 qPrintable(w->messagesView->toPlainText()));
-        // One list fewer fits.
-        window_.reset();
-        w = open(write(QStringLiteral("fewer.tsv"), manyLists(lists - 1)));
         press(Qt::Key_Return);
         QCOMPARE(w->state(), State::Done);
-        QCOMPARE(listsIn(dataDir_).size(), store::MaxLists);
+        const QStringList after = listsIn(dataDir_);
+        QCOMPARE(after.size(), store::MaxLists);
+        QCOMPARE(after.mid(0, preEntered.size()), preEntered);
+    }
+
+    // A name the store has already: the new list gets another, as the tool gives it.
+    void nameTakenAlready() {
+        makeStore();
+        ImportWindow* w = open(write(QStringLiteral("words.tsv"), "#list:Mine\nbread\tхлеб\n"));
+        QCOMPARE(rowsOf(w->listsView), QStringList{"Mine (2):1"});
+        QVERIFY2(w->messagesView->toPlainText().contains(
+                     QStringLiteral("a list \"Mine\" is there already; this one is named "
+                                    "\"Mine (2)\"")),
+                 qPrintable(w->messagesView->toPlainText()));
+        press(Qt::Key_Return);
+        QCOMPARE(listsIn(dataDir_), (QStringList{"Mine:1", "Mine (2):1"}));
+    }
+
+    // The lists changed between the check and Import (VELDIM made one meanwhile): the file
+    // is checked again against them, for the names and for the room.
+    void checkedAgainAtImport_data() {
+        QTest::addColumn<int>("before");  // lists in the store when the file is checked
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("a name taken meanwhile")
+            << 1 << QStringList{"L1:0", "Food:0", "Food (2):2", "Home:1"};
+        QTest::newRow("the room taken meanwhile") << store::MaxLists - 2 << QStringList{};
+    }
+    void checkedAgainAtImport() {
+        QFETCH(int, before);
+        QFETCH(QStringList, after);
+        QVERIFY(QDir().mkpath(dataDir_));
+        const QString previous = QDir::currentPath();
+        auto addLists = [&](const QStringList& names) {
+            QDir::setCurrent(dataDir_);
+            QList<store::listops::NewList> lists;
+            for (const QString& n : names) lists.append({n, {}});
+            store::listops::AddLists(lists);
+            QDir::setCurrent(previous);
+        };
+        QStringList first;
+        for (int i = 1; i <= before; ++i) first << QStringLiteral("L%1").arg(i);
+        addLists(first);
+        ImportWindow* w = open(write(QStringLiteral("words.tsv"), TwoLists));
+        QCOMPARE(w->state(), State::Ready);
+        addLists({QStringLiteral("Food")});
+        const QList<QByteArray> files = storeFiles(dataDir_);
+        press(Qt::Key_Return);
+        if (after.isEmpty()) {
+            QCOMPARE(w->state(), State::Refused);
+            QVERIFY(w->messagesView->toPlainText().contains(QStringLiteral("finds no room")));
+            QCOMPARE(storeFiles(dataDir_), files);
+            return;
+        }
+        QCOMPARE(w->state(), State::Done);
+        QCOMPARE(listsIn(dataDir_), after);
+        QCOMPARE(rowsOf(w->listsView), after.mid(after.size() - 2));  // what was written
     }
 
     // Tab goes round the controls in order; the mnemonics reach them.
