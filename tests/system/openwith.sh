@@ -74,7 +74,7 @@ for pair in "$travel application/x-kvtml" 'later.tsv text/tab-separated-values' 
 done
 echo "openwith: xdg-mime knows the types and opens each with veldim-import.desktop"
 
-start_xvfb
+XVFB_SCREEN=2000x1400x24 start_xvfb  # room for VELDIM's screens at 200 %
 echo 'Xft.dpi: 192' | xrdb -merge
 openbox --sm-disable >"$top/openbox.log" 2>&1 &
 WM_PID=$!
@@ -134,7 +134,15 @@ echo "openwith: xdg-open $travel opened veldim-import; Alt+I imported its 2 list
 
 # 2. Enter starts VELDIM on these lists; the window closes.
 keys "$win" Return
-veldim=$(wait_screen "$INFO_BG") || fail "Start VELDIM did not start VELDIM"
+veldim=
+for _ in $(seq 1 100); do  # the information screen, at 200 % like the desktop
+  for w in $(xdotool search --onlyvisible --name '^VELDIM$' 2>/dev/null); do
+    [ "$(probe "$w" "pixel 8 600")" = "$INFO_BG" ] && veldim=$w
+  done
+  [ -n "$veldim" ] && break
+  sleep 0.1
+done
+[ -n "$veldim" ] || fail "Start VELDIM did not start VELDIM"
 APP_PID=$(xdotool getwindowpid "$veldim")
 [ "$(readlink -f "/proc/$APP_PID/exe")" = "$prefix/bin/veldim" ] || fail "Start VELDIM started $(readlink -f "/proc/$APP_PID/exe")"
 [ "$(readlink -f "/proc/$APP_PID/cwd")" = "$(readlink -f "$data")" ] || fail "VELDIM runs in $(readlink -f "/proc/$APP_PID/cwd"), not $data"
@@ -150,7 +158,7 @@ screenshot "$ART/openwith-3-locked.png"
 xdotool getwindowname "$win" >/dev/null 2>&1 || fail "the import window closed while VELDIM held the lists"
 # The information screen's Exit, then Yes, with VELDIM raised above the import window.
 timeout 5 xdotool windowactivate --sync "$veldim" 2>/dev/null || true
-click "$veldim" 548 517
+click "$veldim" $((2 * 548)) $((2 * 517))
 sleep 0.5
 screenshot "$ART/openwith-4-exit-veldim.png"
 xdotool key Return
