@@ -105,6 +105,12 @@ check_mime_types() {
   for type in $(sed -n 's/^MimeType=//p' "$entry" | tr ';' ' '); do
     grep -qx "$type" "$db/types" || fail "$prefix: the import entry names $type, which no MIME XML defines"
   done
+  # A software centre tells the same types as the file manager offers the entry for.
+  local metainfo offered told
+  metainfo=$(ls "$(dirname "$xml")"/../../metainfo/*.metainfo.xml | head -n 1)
+  offered=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | sort)
+  told=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metainfo" | sort)
+  [ "$offered" = "$told" ] || fail "$prefix: the metainfo's media types are not the import entry's: $told"
 }
 
 check_install /usr
