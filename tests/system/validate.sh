@@ -71,7 +71,7 @@ check_install() {  # check_install <prefix>
       fail "$prefix: the metainfo does not provide the installed $(basename "$program")"
   done
   local page
-  for page in man6/veldim.6 man6/veldim-launch.6 man1/veldim-lists.1; do
+  for page in man6/veldim.6 man6/veldim-launch.6 man1/veldim-lists.1 man1/veldim-import.1; do
     [ -f "$share/man/$page.gz" ] || fail "$prefix: no manual page $page.gz"
   done
   appstreamcli validate-tree --no-net "$root$prefix" >"$top/tree.log" 2>&1 ||
