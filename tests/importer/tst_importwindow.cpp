@@ -551,6 +551,11 @@ private slots:
             << "huge.tsv"
             << "long" << QByteArray()
             << "huge.tsv: is 33554433 bytes long, too long for word lists (at most 33554432).";
+        QTest::newRow("a package of 1 GB and a byte")
+            << "huge.apkg"
+            << "1 GB and a byte" << QByteArray()
+            << "huge.apkg: is 1073741825 bytes long, too long for word lists (at most "
+               "1073741824).";
         QTest::newRow("32 MB: read, and then too many lines")
             << "full.tsv"
             << "32 MB of line breaks" << QByteArray()
@@ -576,10 +581,10 @@ private slots:
         const QString path = file(name);
         if (make == QLatin1String("directory")) QVERIFY(QDir().mkdir(path));
         if (make == QLatin1String("pipe")) QCOMPARE(::mkfifo(QFile::encodeName(path), 0600), 0);
-        if (make == QLatin1String("long")) {
-            QFile f(path);
+        if (make == QLatin1String("long") || make == QLatin1String("1 GB and a byte")) {
+            QFile f(path);  // sparse: nothing of it is read
             QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(32 * 1024 * 1024 + 1));
+            QVERIFY(f.resize((make == QLatin1String("long") ? 32 : 1024) * 1024 * 1024 + 1));
         }
         if (make == QLatin1String("32 MB of line breaks"))
             write(name, QByteArray(32 * 1024 * 1024, '\n'));

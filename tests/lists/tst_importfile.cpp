@@ -53,6 +53,29 @@ private slots:
                 << "in: is more than 33554432 bytes long, too long for word lists.";
         }
     }
+    // A package carries its media: its name allows 1 GB, and any other name 32 MB.
+    void limitByName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("Anki package") << "deck.apkg" << lists::MaxPackageBytes;
+        QTest::newRow("Anki collection package") << "all.COLPKG" << lists::MaxPackageBytes;
+        QTest::newRow("Mnemosyne cards") << "export.cards" << lists::MaxPackageBytes;
+        QTest::newRow("KVTML") << "words.kvtml" << lists::MaxImportBytes;
+        QTest::newRow("Pauker lesson") << "lesson.pau.gz" << lists::MaxImportBytes;
+        QTest::newRow("standard input") << "-" << lists::MaxImportBytes;
+    }
+    void limitByName() {
+        QFETCH(QString, name);
+        QFETCH(qint64, limit);
+        QCOMPARE(lists::importByteLimit(name), limit);
+        // Read past 32 MB under a package's name only.
+        const QByteArray bytes(lists::MaxImportBytes + 1, 'a');
+        Pipe pipe(bytes, 1 << 20);
+        QByteArray content;
+        const QString error = lists::readImportDevice(pipe, name, content);
+        QCOMPARE(error.isEmpty(), limit == lists::MaxPackageBytes);
+    }
+
     void sizeLimit() {
         QFETCH(bool, sequential);
         QFETCH(qint64, size);
