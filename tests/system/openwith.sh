@@ -7,8 +7,9 @@
 # that KWordQuiz wrote opens the import window, under openbox at 200 % (Xft.dpi 192). Real
 # key presses then import it into the lists of the menu entry (the pre-entered lists
 # first), start VELDIM from the window, show that a second import waits while VELDIM holds
-# the lists and imports on Retry once it has ended, and Escape cancels a third import
-# without writing. Screenshots of each step are kept.
+# the lists and imports on Retry once it has ended, Anki, Mnemosyne and Pauker files come
+# in the same way while a zip bomb is refused, and Escape cancels an import without
+# writing. Screenshots of each step are kept.
 # Usage: openwith.sh <veldim binary> <artifact dir>
 set -euo pipefail
 bin="$1"
@@ -174,7 +175,31 @@ keys "$win" Escape
 window_gone "$win" || fail "Escape did not close the import window"
 echo "openwith: Start VELDIM ran VELDIM in $data; Import waited while it ran, Retry imported after its Exit"
 
-# 4. Escape cancels: nothing is written.
+# 4. The packages of the other trainers, as their own programs wrote them (npm's
+#    anki-apkg-export, Debian's Mnemosyne), and a Pauker lesson, each opened and imported
+#    the same way; a zip bomb named as an Anki deck is refused and writes nothing.
+packages="$source_dir/tests/lists/data/packages"
+expected="$pre_entered"$'\nStation\nHotel\nBasic colours\nShades'
+for pair in 'npm-food.apkg Food' 'words.cards Greetings Animals words' 'lesson.pau.gz lesson'; do
+  name=${pair%% *}
+  cp "$packages/$name" "$files/$name"
+  win=$(open_file "$files/$name") || fail "xdg-open $name showed no import window"
+  keys "$win" alt+i
+  expected="$expected"$'\n'"$(echo "${pair#* }" | tr ' ' '\n')"
+  wait_lists "$expected" || fail "Alt+I did not import $name"
+  keys "$win" Escape
+  window_gone "$win" || fail "Escape did not close the import window of $name"
+done
+cp "$packages/hostile-bomb.apkg" "$files/shared deck.apkg"
+before=$(cat "$data"/VD*.dat | md5sum)
+win=$(open_file "$files/shared deck.apkg") || fail "xdg-open of the zip bomb showed no import window"
+screenshot "$ART/openwith-6-refused.png"
+keys "$win" Return  # Enter closes a refused file's window
+window_gone "$win" || fail "Enter did not close the window of a refused file"
+[ "$(cat "$data"/VD*.dat | md5sum)" = "$before" ] || fail "the zip bomb wrote into the lists"
+echo "openwith: an Anki deck, Mnemosyne cards and a Pauker lesson came in through xdg-open; a zip bomb was refused"
+
+# 5. Escape cancels: nothing is written.
 before=$(cat "$data"/VD*.dat | md5sum)
 win=$(open_file "$files/later.tsv") || fail "xdg-open later.tsv showed no import window"
 keys "$win" Escape
