@@ -23,9 +23,18 @@ struct Run {
     QString out, err;
 };
 
-Run tool(const QStringList& args, const QString& dir = QDir::currentPath(),
-         const QByteArray& input = QByteArray()) {
+// The tool as a user starts it in `dir`, with a home of its own for the test (so that no
+// command reaches the real ~/.local/share/veldim) and `env` added.
+Run toolAsIs(const QStringList& args, const QString& dir = QDir::currentPath(),
+             const QByteArray& input = QByteArray(), const QStringList& env = {}) {
+    static QTemporaryDir home;
     QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove(QStringLiteral("VELDIM_DATA_DIR"));
+    e.remove(QStringLiteral("XDG_DATA_HOME"));
+    e.insert(QStringLiteral("HOME"), home.path());
+    for (const QString& v : env) e.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(e);
     p.setWorkingDirectory(dir);
     p.start(Tool, args);
     p.write(input);
@@ -34,6 +43,13 @@ Run tool(const QStringList& args, const QString& dir = QDir::currentPath(),
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The tool on the store of `dir` (-C), unless the arguments name another.
+Run tool(const QStringList& args, const QString& dir = QDir::currentPath(),
+         const QByteArray& input = QByteArray()) {
+    return toolAsIs(args.contains(QStringLiteral("-C")) ? args : QStringList{"-C", dir} + args, dir,
+                    input);
 }
 
 // The three data files of `dir` (a missing one as "missing").
