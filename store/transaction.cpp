@@ -393,14 +393,14 @@ constexpr Created CreatedFiles[] = {{detail::PairTempName, PairFileName},
 QString creationMismatch(const Journal& j) {
     for (const Created& c : CreatedFiles) {
         const bool pairs = std::strcmp(c.name, PairFileName) == 0;
-        const qint64 size = pairs ? j.pairBytesAfter
-                                  : fixedSizeOf(std::strcmp(c.name, ListFileName) == 0
-                                                    ? journal::ListFileId
-                                                    : journal::IndexFileId);
-        const uint32_t crc = pairs ? j.pairCrc
-                                   : j.fileCrc[std::strcmp(c.name, ListFileName) == 0
-                                                   ? journal::ListFileId
-                                                   : journal::IndexFileId];
+        const qint64 size =
+            pairs ? j.pairBytesAfter
+                  : fixedSizeOf(std::strcmp(c.name, ListFileName) == 0 ? journal::ListFileId
+                                                                       : journal::IndexFileId);
+        const uint32_t crc =
+            pairs ? j.pairCrc
+                  : j.fileCrc[std::strcmp(c.name, ListFileName) == 0 ? journal::ListFileId
+                                                                     : journal::IndexFileId];
         const bool waiting = fileExists(QLatin1String(c.temp));
         const bool placed = fileExists(QLatin1String(c.name));
         if (waiting && placed)
@@ -710,7 +710,8 @@ void Transaction::createStore() {
     j.kind = journal::Kind::Creation;
     j.pairBytesAfter = appended_.size();
     j.pairCrc = journal::crc32(appended_.constData(), appended_.size());
-    for (int f = 0; f < 2; ++f) j.fileCrc[f] = journal::crc32(images[f].constData(), images[f].size());
+    for (int f = 0; f < 2; ++f)
+        j.fileCrc[f] = journal::crc32(images[f].constData(), images[f].size());
 
     const QString shown = QLatin1String(ListFileName);
     // Until the journal is durable nothing has happened: the temporaries go again.
@@ -730,8 +731,8 @@ void Transaction::createStore() {
         journal::write(j, shown);
         syncWorkingDirectory(shown);
     } catch (const StoreError&) {
-        for (const char* name : {journal::Name, detail::PairTempName, indexfile::TempName,
-                                 detail::ListTempName}) {
+        for (const char* name :
+             {journal::Name, detail::PairTempName, indexfile::TempName, detail::ListTempName}) {
             try {
                 removeFile(QLatin1String(name), shown);
             } catch (const StoreError&) {

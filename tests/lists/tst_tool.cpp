@@ -3,6 +3,7 @@
 // and exit status, and the three data files byte for byte.
 #include "lists/cyrillic.h"
 #include "store/filelayer.h"
+#include "store/journal.h"
 #include "store/listops.h"
 #include "store/storelock.h"
 #include "store/transaction.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +35,8 @@ Run toolAsIs(const QStringList& args, const QString& dir = QDir::currentPath(),
     e.remove(QStringLiteral("VELDIM_DATA_DIR"));
     e.remove(QStringLiteral("XDG_DATA_HOME"));
     e.insert(QStringLiteral("HOME"), home.path());
-    for (const QString& v : env) e.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+    for (const QString& v : env)
+        e.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(e);
     p.setWorkingDirectory(dir);
     p.start(Tool, args);
@@ -124,6 +127,78 @@ QStringList contents() {
     return out;
 }
 
+// A shell command line, run in `dir` with the same home of its own as toolAsIs; $TOOL is
+// veldim-lists.
+Run shell(const QString& script, const QString& dir = QDir::currentPath()) {
+    static QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove(QStringLiteral("VELDIM_DATA_DIR"));
+    e.remove(QStringLiteral("XDG_DATA_HOME"));
+    e.insert(QStringLiteral("HOME"), home.path());
+    e.insert(QStringLiteral("TOOL"), Tool);
+    p.setProcessEnvironment(e);
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+    if (!p.waitForFinished(120000)) qFatal("the shell did not finish");
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A small tmpfs of its own: a full disk for real. Mounting needs root; without it the test
+// that asks for one is skipped.
+class Tmpfs {
+public:
+    explicit Tmpfs(qint64 bytes) {
+        QProcess m;
+        m.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), dir_.path()});
+        mounted_ =
+            m.waitForFinished(20000) && m.exitStatus() == QProcess::NormalExit && m.exitCode() == 0;
+    }
+    ~Tmpfs() {
+        if (mounted_) QProcess::execute(QStringLiteral("umount"), {dir_.path()});
+    }
+    bool mounted() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    // Fills what is left of it with a file of its own, but for `room` bytes.
+    void fill(qint64 room = 0) const {
+        QFile f(file(QStringLiteral("filler")));
+        if (!f.open(QIODevice::WriteOnly)) return;
+        const QByteArray block(4096, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+        // Whatever is left below a block.
+        while (f.write("x", 1) == 1 && f.flush()) {
+        }
+        f.close();
+        if (room > 0) QFile::resize(file(QStringLiteral("filler")), QFileInfo(f).size() - room);
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+// The names in `dir` (hidden ones too).
+QStringList namesIn(const QString& dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A store whose slots and menu positions differ: B (position 1, slot 2), C (2, slot 3),
+// D (3, slot 1).
+void buildShuffledStore() {
+    store::listops::AddLists({{QStringLiteral("A"), {pair("a", "а")}},
+                              {QStringLiteral("B"), {pair("bee", "пчела")}},
+                              {QStringLiteral("C"), {pair("cat", "кот")}}});
+    store::listops::DeleteList(1);
+    store::listops::AddLists({{QStringLiteral("D"), {pair("dog", "собака")}}});
+}
+
 }  // namespace
 
 class TestTool : public QObject {
@@ -162,14 +237,18 @@ private slots:
 
     // A stop at any write of an import, then the next opening of the store: either none of
     // the import is there or all of it, and every pair stored before is still there. New
-    // lists, and pairs added at the end of a list (--append-to).
+    // lists, pairs added at the end of a list (--append-to), and the first import into an
+    // empty directory, which leaves either all of it or no file at all.
     void importStoppedAtEveryWrite_data() {
         QTest::addColumn<bool>("append");
-        QTest::newRow("new lists") << false;
-        QTest::newRow("pairs added to a list") << true;
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("new lists") << false << false;
+        QTest::newRow("pairs added to a list") << true << false;
+        QTest::newRow("first import into an empty directory") << false << true;
     }
     void importStoppedAtEveryWrite() {
         QFETCH(bool, append);
+        QFETCH(bool, fresh);
         const QList<store::listops::NewList> imported = {
             {QStringLiteral("New one"), {pair("sun", "солнце"), pair("moon", "луна")}},
             {QStringLiteral("New two"), {}},
@@ -186,11 +265,13 @@ private slots:
         QStringList before, after;
         for (int okWrites = 0;; ++okWrites) {
             WorkDir dir;
-            store::listops::AddLists(
-                {{QStringLiteral("Food"), {pair("bread", "хлеб"), pair("tea", "чай")}}});
-            store::listops::DeleteList(1);  // slot 1 free, its old count cleared
-            store::listops::AddLists({{QStringLiteral("Verbs"), {pair("to be", "быть")}}});
-            if (before.isEmpty()) before = contents();
+            if (!fresh) {
+                store::listops::AddLists(
+                    {{QStringLiteral("Food"), {pair("bread", "хлеб"), pair("tea", "чай")}}});
+                store::listops::DeleteList(1);  // slot 1 free, its old count cleared
+                store::listops::AddLists({{QStringLiteral("Verbs"), {pair("to be", "быть")}}});
+            }
+            if (okWrites == 0) before = contents();
             store::faultinjection::arm(store::faultinjection::Mode::Kill, okWrites);
             bool stopped = false;
             try {
@@ -207,7 +288,8 @@ private slots:
             if (after.isEmpty()) {
                 // The whole import, as it is when nothing stops it.
                 WorkDir reference;
-                store::listops::AddLists({{QStringLiteral("Verbs"), {pair("to be", "быть")}}});
+                if (!fresh)
+                    store::listops::AddLists({{QStringLiteral("Verbs"), {pair("to be", "быть")}}});
                 importIt();
                 after = contents();
             }
@@ -216,7 +298,53 @@ private slots:
             QVERIFY2(seen == before || seen == after,
                      qPrintable(QStringLiteral("stopped after %1 writes: ").arg(okWrites) +
                                 seen.join(QStringLiteral(" | "))));
+            if (fresh && seen == before)
+                QVERIFY2(namesIn(dir.path()).isEmpty(),
+                         qPrintable(QStringLiteral("stopped after %1 writes: ").arg(okWrites) +
+                                    namesIn(dir.path()).join(QLatin1Char(' '))));
         }
+    }
+
+    // A first import into an empty directory that fails at any write (a full disk, an
+    // input/output error): the directory is left with all of it or with no file at all,
+    // without a later opening to tidy up, and the message says which.
+    void firstImportFailsAtEveryWrite_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("disk full") << int(store::faultinjection::Mode::DiskFull);
+        QTest::newRow("short write") << int(store::faultinjection::Mode::ShortWrite);
+        QTest::newRow("input/output error") << int(store::faultinjection::Mode::Fail);
+    }
+    void firstImportFailsAtEveryWrite() {
+        QFETCH(int, mode);
+        const QList<store::listops::NewList> imported = {
+            {QStringLiteral("One"), {pair("sun", "солнце"), pair("moon", "луна")}},
+            {QStringLiteral("Two"), {}}};
+        int failures = 0;
+        for (int okWrites = 0;; ++okWrites) {
+            WorkDir dir;
+            store::faultinjection::arm(store::faultinjection::Mode(mode), okWrites);
+            QString message;
+            try {
+                store::listops::AddLists(imported);
+            } catch (const store::StoreError& e) {
+                message = e.text();
+            }
+            const bool failed = store::faultinjection::writesDone() > okWrites;
+            store::faultinjection::disarm();
+            if (!failed) break;
+            ++failures;
+            const QStringList files = namesIn(dir.path());
+            if (message.isEmpty() || !files.isEmpty()) {
+                // Completed in the end: the whole import, and no word of a failure.
+                QCOMPARE(contents(), (QStringList{"One: sun=солнце moon=луна", "Two:"}));
+                QCOMPARE(files, (QStringList{"VDBU.dat", "VDLX.dat", "VDNX.dat"}));
+                QVERIFY2(message.isEmpty(), qPrintable(message));
+            } else {
+                QVERIFY2(!message.contains(QStringLiteral("completed when the lists are opened")),
+                         qPrintable(message));
+            }
+        }
+        QVERIFY(failures > 8);
     }
 
     // One row for each kind of error: the line is named, the exit status is 1, and the
@@ -728,6 +856,319 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("names.txt:2: holds no \"OLD=NEW\"")),
                  qPrintable(r.err));
         QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
+    }
+
+    // Standard input is read to its end however it arrives: a pipe that delivers in two
+    // parts, a whole full store through cat. More than 32 MB is refused for that reason.
+    void standardInput_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("expected");  // the lists afterwards, or the message
+        QTest::newRow("two parts, a second apart")
+            << "(printf '#list:Slow\\ncat\\tкот\\ndo'; sleep 1; printf "
+               "'g\\tсобака\\nsun\\tсолнце\\n') "
+               "| \"$TOOL\" -C . import -"
+            << 0 << QStringList{"Slow: cat=кот dog=собака sun=солнце"};
+        QTest::newRow("a word cut between the parts")
+            << "(printf 'tea\\tча'; sleep 1; printf 'й\\n') | \"$TOOL\" -C . import --name T -" << 0
+            << QStringList{"T: tea=чай"};
+        QTest::newRow("32 MB and a byte")
+            << "head -c 33554433 /dev/zero | tr '\\0' a | \"$TOOL\" -C . import -" << 1
+            << QStringList{"Standard input holds more than 33554432 bytes"};
+        // Read whole, then refused for what it holds.
+        QTest::newRow("32 MB exactly is read")
+            << "head -c 33554432 /dev/zero | tr '\\0' a | \"$TOOL\" -C . import -" << 1
+            << QStringList{"!Standard input holds more than"};
+    }
+    void standardInput() {
+        QFETCH(QString, script);
+        QFETCH(int, status);
+        QFETCH(QStringList, expected);
+        WorkDir dir;
+        const Run r = shell(script);
+        QVERIFY2(r.status == status, qPrintable(r.err));
+        if (status == 0) {
+            QCOMPARE(contents(), expected);
+        } else {
+            if (expected.first().startsWith(QLatin1Char('!')))
+                QVERIFY2(!r.err.contains(expected.first().mid(1)) && r.err.contains("-:"),
+                         qPrintable(r.err.left(2000)));
+            else
+                QVERIFY2(r.err.contains(expected.first()), qPrintable(r.err.left(2000)));
+            QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
+        }
+    }
+    void pipedFullStore() {
+        WorkDir full;
+        buildFullStore();
+        QCOMPARE(tool({"export", "-o", "all.tsv"}).status, 0);
+        WorkDir empty;
+        const Run r = shell(QStringLiteral("cat '%1' | \"$TOOL\" -C . import -")
+                                .arg(full.file(QStringLiteral("all.tsv"))));
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("98 list(s) with 9702 word pair(s)")));
+        QCOMPARE(storeFiles(), storeFiles(full.path()));
+    }
+
+    // On a full disk an export keeps the old file, says so and why, and leaves no
+    // temporary; with room it writes the whole file. A small export (a few bytes) and a
+    // large one (a full store).
+    void exportOnFullDisk_data() {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<qint64>("room");  // left on the disk
+        QTest::newRow("small, no room") << false << qint64(0);
+        QTest::newRow("large, no room") << true << qint64(0);
+        QTest::newRow("large, room for a part") << true << qint64(100 * 1024);
+    }
+    void exportOnFullDisk() {
+        QFETCH(bool, large);
+        QFETCH(qint64, room);
+        WorkDir dir;
+        if (large)
+            buildFullStore();
+        else
+            store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        const QByteArray whole = tool({"export"}).out.toUtf8();
+        Tmpfs disk(large ? 512 * 1024 : 64 * 1024);
+        if (!disk.mounted()) QSKIP("no tmpfs could be mounted (needs root)");
+        const QString target = disk.file(QStringLiteral("out.tsv"));
+        writeFile(target, "the old export\n");
+        disk.fill(room);
+        const Run full = tool({"export", "-o", target});
+        QCOMPARE(full.status, 1);
+        QVERIFY2(
+            full.err.contains(QStringLiteral("could not be written: the disk is full. The file "
+                                             "was left as it was.")),
+            qPrintable(full.err));
+        QVERIFY(!full.out.contains(QStringLiteral("Exported")));
+        QCOMPARE(readFile(target), QByteArray("the old export\n"));
+        QCOMPARE(namesIn(disk.path()), (QStringList{"filler", "out.tsv"}));
+        // Nothing there before: still nothing.
+        const Run fresh = tool({"export", "-o", disk.file(QStringLiteral("new.tsv"))});
+        QCOMPARE(fresh.status, 1);
+        QVERIFY2(fresh.err.contains(QStringLiteral("the disk is full. Nothing was written.")),
+                 qPrintable(fresh.err));
+        QCOMPARE(namesIn(disk.path()), (QStringList{"filler", "out.tsv"}));
+
+        QVERIFY(QFile::remove(disk.file(QStringLiteral("filler"))));
+        const Run written = tool({"export", "-o", target});
+        QVERIFY2(written.status == 0, qPrintable(written.err));
+        QCOMPARE(readFile(target), whole);
+        QCOMPARE(namesIn(disk.path()), QStringList{"out.tsv"});
+    }
+
+    // Every command that writes first looks at the store as check does, and refuses when
+    // the lists in use meet damage: it names the damage, exits 1 and changes no byte.
+    // Damage only in a part no list uses stops nothing.
+    void writingCommandsRefuseDamage_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");  // empty: the command works
+        const QList<QPair<const char*, QString>> damages = {
+            {"VDBU.dat cut in its last record",
+             "VDNX.dat, record 101: word pair 1 of list slot 2 is said to be record 2 of VDBU.dat, "
+             "which holds 2 records"},
+            {"VDBU.dat missing",
+             "VDNX.dat, record 1: word pair 1 of list slot 1 is said to be record 0 of VDBU.dat, "
+             "which holds 0 records"},
+            {"a count past 99", "VDNX.dat, record 0: list slot 1 is said to hold 120 word pairs"},
+            {"a pair record of a list", "VDBU.dat, record 1: "},
+            {"a block no list uses", QString()}};
+        const QList<QPair<const char*, QStringList>> commands = {
+            {"import", {"import", "w.tsv"}},
+            {"import --append-to", {"import", "--append-to", "Verbs", "w.tsv"}},
+            {"new", {"new", "Third"}},
+            {"rename", {"rename", "Verbs", "Doing"}},
+            {"delete", {"delete", "--yes", "Verbs"}}};
+        for (const auto& d : damages)
+            for (const auto& c : commands)
+                QTest::addRow("%s, %s", d.first, c.first) << d.first << c.second << d.second;
+    }
+    void writingCommandsRefuseDamage() {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        WorkDir dir;
+        store::listops::AddLists(
+            {{QStringLiteral("Food"), {pair("bread", "хлеб"), pair("tea", "чай")}},
+             {QStringLiteral("Verbs"), {pair("to be", "быть")}}});
+        writeFile(QStringLiteral("w.tsv"), "#list:New\nsun\tсолнце\n");
+        QByteArray pairs = readFile(QStringLiteral("VDBU.dat"));
+        QByteArray index = readFile(QStringLiteral("VDNX.dat"));
+        if (damage == QLatin1String("VDBU.dat cut in its last record"))
+            writeFile(QStringLiteral("VDBU.dat"), pairs.left(pairs.size() - 60));
+        if (damage == QLatin1String("VDBU.dat missing")) QVERIFY(QFile::remove("VDBU.dat"));
+        if (damage == QLatin1String("a count past 99")) {
+            index[0] = char(120);
+            writeFile(QStringLiteral("VDNX.dat"), index);
+        }
+        if (damage == QLatin1String("a pair record of a list")) {
+            pairs[128] = char(200);  // the text of "tea" said to be 200 characters long
+            writeFile(QStringLiteral("VDBU.dat"), pairs);
+        }
+        if (damage == QLatin1String("a block no list uses")) {
+            index[50 * 100 * 4] = char(120);  // slot 51
+            writeFile(QStringLiteral("VDNX.dat"), index);
+        }
+        const QList<QByteArray> before = storeFiles();
+        const QStringList names = namesIn(dir.path());
+        const Run r = tool(args);
+        if (message.isEmpty()) {
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            return;
+        }
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("are damaged")));
+        QVERIFY(r.err.contains(QStringLiteral("Nothing was written.")));
+        QCOMPARE(storeFiles(), before);
+        QCOMPARE(namesIn(dir.path()), names);
+    }
+
+    // export -o never writes over the store's own files, by whatever path they are named;
+    // a file of the same name elsewhere is written.
+    void exportNeverTargetsTheStore_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("own");  // empty: written
+        QTest::newRow("VDBU.dat") << "store/VDBU.dat"
+                                  << "VDBU.dat";
+        QTest::newRow("./VDLX.dat") << "./store/./VDLX.dat"
+                                    << "VDLX.dat";
+        QTest::newRow("another path to the directory") << "elsewhere/../store/VDNX.dat"
+                                                       << "VDNX.dat";
+        QTest::newRow("a link to the directory") << "alias/VDNX.dat"
+                                                 << "VDNX.dat";
+        QTest::newRow("a link to VDBU.dat") << "link"
+                                            << "VDBU.dat";
+        QTest::newRow("a link to a link to VDLX.dat") << "link2"
+                                                      << "VDLX.dat";
+        QTest::newRow("a hard link to VDBU.dat") << "hard"
+                                                 << "VDBU.dat";
+        QTest::newRow("a link to the journal's name") << "dangling"
+                                                      << "czJNL.dat";
+        for (const char* name : {"czJNL.dat", "czTNX.dat", "czTBU.dat", "czTNX.tmp", "czTLX.tmp",
+                                 "czTBU.tmp", ".VDLX.dat.new"})
+            QTest::addRow("%s", name)
+                << QStringLiteral("alias/") + QLatin1String(name) << QString(QLatin1String(name));
+        QTest::newRow("VDBU.dat of another directory") << "elsewhere/VDBU.dat" << QString();
+        QTest::newRow("a file beside the store") << "store/words.tsv" << QString();
+    }
+    void exportNeverTargetsTheStore() {
+        QFETCH(QString, target);
+        QFETCH(QString, own);
+        WorkDir dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("store")) && QDir().mkdir(QStringLiteral("elsewhere")));
+        QVERIFY(QDir::setCurrent(QStringLiteral("store")));
+        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QVERIFY(QFile::link(QStringLiteral("store"), QStringLiteral("alias")));
+        QVERIFY(QFile::link(QStringLiteral("store/VDBU.dat"), QStringLiteral("link")));
+        QVERIFY(
+            QFile::link(dir.file(QStringLiteral("alias/VDLX.dat")), QStringLiteral("store/l1")));
+        QVERIFY(QFile::link(QStringLiteral("store/l1"), QStringLiteral("link2")));
+        QVERIFY(QFile::link(QStringLiteral("store/czJNL.dat"), QStringLiteral("dangling")));
+        QVERIFY(::link("store/VDBU.dat", "hard") == 0);
+        const QList<QByteArray> before = storeFiles(QStringLiteral("store"));
+        const QStringList namesBefore = namesIn(QStringLiteral("store"));
+        const Run r = tool({"-C", "store", "export", "-o", target});
+        if (own.isEmpty()) {
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            QCOMPARE(readFile(target), QByteArray("#list:Food\nbread\tхлеб\n"));
+            return;
+        }
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("is the file %1 of the lists in ").arg(own)),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("Nothing was written.")));
+        QCOMPARE(storeFiles(QStringLiteral("store")), before);
+        QCOMPARE(namesIn(QStringLiteral("store")), namesBefore);
+    }
+
+    // A first import into an empty directory on a disk too small for it: no data file is
+    // left, and the message does not say that nothing was written when that is not so.
+    // With room, the whole import.
+    void firstImportOnFullDisk_data() {
+        QTest::addColumn<qint64>("size");
+        // The store takes about 1.3 MB: VDBU.dat 1 241 856 bytes, VDNX.dat 40 000, VDLX.dat 3636.
+        for (qint64 k : {4, 8, 40, 44, 48, 600, 1200, 1240, 1260, 1280, 1300, 1400, 2048})
+            QTest::addRow("%lld KiB", k) << k * 1024;
+    }
+    void firstImportOnFullDisk() {
+        QFETCH(qint64, size);
+        WorkDir dir;
+        buildFullStore();
+        QCOMPARE(tool({"export", "-o", "all.tsv"}).status, 0);
+        Tmpfs disk(size);
+        if (!disk.mounted()) QSKIP("no tmpfs could be mounted (needs root)");
+        const Run r = tool({"-C", disk.path(), "import", dir.file(QStringLiteral("all.tsv"))});
+        if (size >= 2048 * 1024) QCOMPARE(r.status, 0);
+        if (r.status == 0) {
+            QCOMPARE(storeFiles(disk.path()), storeFiles());
+            return;
+        }
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("the disk is full")), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("nothing was imported")));
+        QCOMPARE(namesIn(disk.path()), QStringList{});
+    }
+
+    // check on a change still being written (a stop after its journal was written): status
+    // 3 and what it is, and nothing written; one whose journal does not belong to the files
+    // beside it is damage (status 1). The next writing command completes the change.
+    void checkSeesAChangeInProgress_data() {
+        QTest::addColumn<bool>("first");
+        QTest::newRow("a change of a store") << false;
+        QTest::newRow("the first import into an empty directory") << true;
+    }
+    void checkSeesAChangeInProgress() {
+        QFETCH(bool, first);
+        WorkDir dir;
+        if (!first) store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        const QList<store::listops::NewList> lists = {
+            {QStringLiteral("Verbs"), {pair("to be", "быть")}}, {QStringLiteral("Nouns"), {}}};
+        // Stopped at the first write after the journal was made durable.
+        for (int ok = 0;; ++ok) {
+            store::faultinjection::arm(store::faultinjection::Mode::Kill, ok);
+            bool stopped = false;
+            try {
+                store::listops::AddLists(lists);
+            } catch (const store::faultinjection::SimulatedKill&) {
+                stopped = true;
+            }
+            store::faultinjection::disarm();
+            QVERIFY(stopped);
+            if (QFile::exists(QStringLiteral("czJNL.dat")) &&
+                store::journal::decode(readFile("czJNL.dat")))
+                break;
+            store::RecoverStore();
+        }
+        const QStringList files = namesIn(dir.path());
+        const QList<QByteArray> before = storeFiles();
+        const Run r = tool({"check"});
+        QCOMPARE(r.status, 3);
+        QVERIFY2(r.out.contains(QStringLiteral("A change of the lists in %1 is still being written")
+                                    .arg(dir.path())),
+                 qPrintable(r.out + r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("damage")));
+        QCOMPARE(storeFiles(), before);
+        QCOMPARE(namesIn(dir.path()), files);
+
+        if (!first) {
+            // The same journal beside a VDLX.dat put back from elsewhere.
+            QByteArray list = readFile(QStringLiteral("VDLX.dat"));
+            const char last = list[list.size() - 1];
+            list[list.size() - 1] = char(last ^ 1);
+            writeFile(QStringLiteral("VDLX.dat"), list);
+            const Run foreign = tool({"check"});
+            QCOMPARE(foreign.status, 1);
+            QVERIFY2(foreign.out.contains(QStringLiteral("does not belong to the files")),
+                     qPrintable(foreign.out));
+            list[list.size() - 1] = last;
+            writeFile(QStringLiteral("VDLX.dat"), list);
+        }
+        QVERIFY(tool({"new", "After"}).status == 0);
+        QCOMPARE(tool({"check"}).status, 0);
+        QCOMPARE(store::listops::ReadLists().size(), first ? 3 : 4);
     }
 };
 

@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 namespace tool {
 namespace {
@@ -118,8 +118,8 @@ void writeWholeFile(const QString& path, const QString& shown, const QByteArray&
     }
 
     const QString dir = QFileInfo(target).absolutePath();
-    QByteArray temp = encoded(QDir(dir).filePath(QStringLiteral(".%1.XXXXXX")
-                                                     .arg(QFileInfo(target).fileName())));
+    QByteArray temp =
+        encoded(QDir(dir).filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(target).fileName())));
     const int fd = ::mkstemp(temp.data());
     const QString kept = exists ? QStringLiteral(" The file was left as it was.")
                                 : QStringLiteral(" Nothing was written.");
@@ -173,17 +173,16 @@ QString dataDirectory() {
 
 bool holdsStore(const QString& directory) {
     const QDir dir(directory);
-    for (const char* name : {store::ListFileName, store::IndexFileName, store::PairFileName,
-                             "czJNL.dat"})
+    for (const char* name :
+         {store::ListFileName, store::IndexFileName, store::PairFileName, "czJNL.dat"})
         if (QFileInfo::exists(dir.filePath(QLatin1String(name)))) return true;
     return false;
 }
 
 QString starterDirectory() {
     const QDir here(QCoreApplication::applicationDirPath());
-    for (const QString& candidate :
-         {here.absoluteFilePath(QStringLiteral("../share/veldim/lists")),
-          here.absoluteFilePath(QStringLiteral("share/veldim/lists"))}) {
+    for (const QString& candidate : {here.absoluteFilePath(QStringLiteral("../share/veldim/lists")),
+                                     here.absoluteFilePath(QStringLiteral("share/veldim/lists"))}) {
         const QDir d(candidate);
         bool all = true;
         for (const char* name : {store::ListFileName, store::IndexFileName, store::PairFileName})
@@ -219,9 +218,10 @@ void seedStore(const QString& directory, const QString& starter) {
         }
         if (err != 0) {
             cleanUp();
-            throw FileError{QStringLiteral("The pre-entered lists could not be copied into %1: %2. "
-                                           "Nothing was written.")
-                                .arg(QDir::toNativeSeparators(directory), store::systemReason(err))};
+            throw FileError{
+                QStringLiteral("The pre-entered lists could not be copied into %1: %2. "
+                               "Nothing was written.")
+                    .arg(QDir::toNativeSeparators(directory), store::systemReason(err))};
         }
     }
     if (!syncDirectory(directory)) {
@@ -236,8 +236,9 @@ void seedStore(const QString& directory, const QString& starter) {
                      encoded(to.filePath(QLatin1String(name))).constData()) != 0) {
             const int err = errno;
             cleanUp();
-            throw FileError{QStringLiteral("The pre-entered lists could not be copied into %1: %2.")
-                                .arg(QDir::toNativeSeparators(directory), store::systemReason(err))};
+            throw FileError{
+                QStringLiteral("The pre-entered lists could not be copied into %1: %2.")
+                    .arg(QDir::toNativeSeparators(directory), store::systemReason(err))};
         }
     syncDirectory(directory);
 }

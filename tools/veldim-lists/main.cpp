@@ -36,7 +36,7 @@ namespace {
 
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
-constexpr int ExitSkipped = 2;  // done, but some lines or pairs were left out or changed
+constexpr int ExitSkipped = 2;     // done, but some lines or pairs were left out or changed
 constexpr int ExitInProgress = 3;  // check: a change is still being written
 constexpr int ExitUsage = 64;
 
@@ -245,7 +245,8 @@ QStringList storeOwnNames() {
 int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     const QString output = p.value(QStringLiteral("output"));
     if (!output.isEmpty() && output != QLatin1String("-")) {
-        const QString own = tool::storeFileAt(userPath(output), QDir::currentPath(), storeOwnNames());
+        const QString own =
+            tool::storeFileAt(userPath(output), QDir::currentPath(), storeOwnNames());
         if (!own.isEmpty())
             throw Failure{QStringLiteral("%1 is the file %2 of the lists in %3; an export never "
                                          "writes over the lists' own files. Nothing was written.")
@@ -575,8 +576,8 @@ QString findingText(const store::Finding& f) {
     if (f.file.isEmpty()) return f.what;
     const QString where =
         f.record >= 0 ? QStringLiteral("%1, record %2").arg(f.file).arg(f.record) : f.file;
-    return QStringLiteral("%1: %2%3").arg(
-        where, f.what, f.inUse ? QString() : QStringLiteral(" (in a part no list uses)"));
+    return QStringLiteral("%1: %2%3")
+        .arg(where, f.what, f.inUse ? QString() : QStringLiteral(" (in a part no list uses)"));
 }
 
 // The program writes nothing into a store once it has found damage; neither does the tool.
@@ -605,8 +606,7 @@ int cmdCheck() {
         inProgress = true;
         findings.erase(std::remove_if(findings.begin(), findings.end(),
                                       [](const store::Finding& f) {
-                                          return f.record < 0 &&
-                                                 storeOwnNames().contains(f.file) &&
+                                          return f.record < 0 && storeOwnNames().contains(f.file) &&
                                                  f.file != QLatin1String(store::ListFileName) &&
                                                  f.file != QLatin1String(store::IndexFileName) &&
                                                  f.file != QLatin1String(store::PairFileName);
@@ -681,11 +681,13 @@ int run(const QStringList& arguments) {
     if (!p.parse(arguments)) {
         // "-words.tsv" reads as the options -w -o -r ...: say how to name such a file.
         for (const QString& a : arguments.mid(1))
-            if (a.size() > 2 && a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--")) &&
+            if (a.size() > 2 && a.startsWith(QLatin1Char('-')) &&
+                !a.startsWith(QLatin1String("--")) &&
                 (a.contains(QLatin1Char('.')) || QFileInfo::exists(a)))
-                throw Failure{p.errorText() +
-                                  QStringLiteral(" For the file \"%1\", write -- %1 or ./%1.").arg(a),
-                              ExitUsage};
+                throw Failure{
+                    p.errorText() +
+                        QStringLiteral(" For the file \"%1\", write -- %1 or ./%1.").arg(a),
+                    ExitUsage};
         throw Failure{p.errorText(), ExitUsage};
     }
     if (p.isSet(QStringLiteral("help"))) p.showHelp(0);
