@@ -1170,6 +1170,156 @@ private slots:
         QCOMPARE(tool({"check"}).status, 0);
         QCOMPARE(store::listops::ReadLists().size(), first ? 3 : 4);
     }
+
+    // What the tool prints of a name or a word from the store or a file cannot act on the
+    // terminal: escape sequences, carriage returns and bidi controls are written out.
+    void messagesShowControlCharacters_data() {
+        QTest::addColumn<QString>("storedName");  // a list in the store, or none
+        QTest::addColumn<QString>("file");        // w.tsv, or none
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("shown");
+        const QString evil = QStringLiteral("Evil\x1b[2J");
+        const QString rlo = QString(QChar(0x202E));
+        QTest::newRow("list: a name from the store")
+            << evil << QString() << QStringList{"list"} << "1    1     1  Evil\\x1b[2J";
+        QTest::newRow("rename: the old name")
+            << evil << QString() << QStringList{"rename", "1", "Good"}
+            << "Renamed the list \"Evil\\x1b[2J\" as \"Good\".";
+        QTest::newRow("import --append-to: the list's name")
+            << evil << QStringLiteral("y\tигрек\n")
+            << QStringList{"import", "--append-to", "1", "w.tsv"}
+            << "to the list \"Evil\\x1b[2J\".";
+        QTest::newRow("a LIST that names no list")
+            << QString() << QString() << QStringList{"export", rlo + QStringLiteral("abc")}
+            << "No list is named \"<U+202E>abc\"";
+        QTest::newRow("a list name of the file")
+            << QString() << QStringLiteral("#list:") + evil + QStringLiteral("\ncat\tкот\n")
+            << QStringList{"import", "w.tsv"} << "the list name \"Evil\\x1b[2J\" holds";
+        QTest::newRow("a native word of the file")
+            << QString() << QStringLiteral("ab") + rlo + QStringLiteral("cd\tкот\n")
+            << QStringList{"import", "w.tsv"} << "<U+202E>";
+        QTest::newRow("a file of carriage returns only")
+            << QString() << QStringLiteral("cat\tкот\rdog\tsobaka\rfish\tрыба\r")
+            << QStringList{"import", "w.tsv"} << "w.tsv:1: ";
+        QTest::newRow("a file name")
+            << QString() << QString() << QStringList{"import", QStringLiteral("no") + evil}
+            << "noEvil\\x1b[2J: there is no such file.";
+    }
+    void messagesShowControlCharacters() {
+        QFETCH(QString, storedName);
+        QFETCH(QString, file);
+        QFETCH(QStringList, args);
+        QFETCH(QString, shown);
+        WorkDir dir;
+        if (!storedName.isEmpty()) store::listops::AddLists({{storedName, {pair("x", "икс")}}});
+        if (!file.isEmpty()) writeFile(QStringLiteral("w.tsv"), file.toUtf8());
+        const Run r = tool(args);
+        // Standard output of an export is the file itself; everything else is a message.
+        const QString messages =
+            (args.first() == QLatin1String("export") ? QString() : r.out) + r.err;
+        QVERIFY2(messages.contains(shown), qPrintable(messages));
+        for (const QChar c : messages) {
+            const char16_t u = c.unicode();
+            QVERIFY2(u == '\n' || (u >= 0x20 && u != 0x7F && !(u >= 0x80 && u <= 0x9F) &&
+                                   c.category() != QChar::Other_Format),
+                     qPrintable(QStringLiteral("U+%1 in: ").arg(uint(u), 4, 16) + messages));
+        }
+    }
+
+    // Without -C the lists are those VELDIM's menu entry uses (the data directory, given the
+    // pre-entered lists first), unless the current directory holds a store; every command
+    // that writes ends by naming the directory it wrote.
+    void whereTheListsGo_data() {
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<bool>("storeHere");
+        QTest::addColumn<QString>("expected");  // relative to the test's directory
+        QTest::newRow("HOME") << QStringList{"HOME=home"} << false << "home/.local/share/veldim";
+        QTest::newRow("XDG_DATA_HOME")
+            << QStringList{"HOME=home", "XDG_DATA_HOME=xdg"} << false << "xdg/veldim";
+        QTest::newRow("VELDIM_DATA_DIR, as veldim-launch takes it")
+            << QStringList{"HOME=home", "VELDIM_DATA_DIR=mine"} << false << "mine";
+        QTest::newRow("a store in the current directory")
+            << QStringList{"HOME=home", "XDG_DATA_HOME=xdg"} << true << "cwd";
+    }
+    void whereTheListsGo() {
+        QFETCH(QStringList, env);
+        QFETCH(bool, storeHere);
+        QFETCH(QString, expected);
+        WorkDir dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("cwd")) && QDir().mkdir(QStringLiteral("home")));
+        for (QString& v : env)
+            v = v.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') +
+                dir.file(v.section(QLatin1Char('='), 1));
+        const QString cwd = dir.file(QStringLiteral("cwd"));
+        const QString target = dir.file(expected);
+        if (storeHere) {
+            QVERIFY(QDir::setCurrent(cwd));
+            store::listops::AddLists({{QStringLiteral("Mine"), {pair("x", "икс")}}});
+            QVERIFY(QDir::setCurrent(dir.path()));
+        }
+        writeFile(dir.file(QStringLiteral("cwd/w.tsv")), "#list:Away\nhouse\tдом\n");
+        const int starters = storeHere ? 1 : 22;  // the pre-entered lists
+        const QString last = QStringLiteral("The lists are in %1.\n").arg(target);
+        const QStringList commands[] = {{"import", "w.tsv"},
+                                        {"new", "Empty"},
+                                        {"rename", "Empty", "Void"},
+                                        {"delete", "--yes", "Void"}};
+        for (const QStringList& args : commands) {
+            const Run r = toolAsIs(args, cwd, QByteArray(), env);
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            QVERIFY2(r.out.endsWith(last), qPrintable(r.out));
+        }
+        const Run listed = toolAsIs({"list"}, cwd, QByteArray(), env);
+        QCOMPARE(listed.out.count(QLatin1Char('\n')), starters + 1);
+        QVERIFY(listed.out.endsWith(QStringLiteral("Away\n")));
+        QVERIFY2(storeHere ? listed.out.startsWith(QStringLiteral("  1    1     1  Mine\n"))
+                           : listed.out.contains(QStringLiteral("Greetings and phrases")),
+                 qPrintable(listed.out));
+        QCOMPARE(namesIn(cwd), storeHere
+                                   ? (QStringList{"VDBU.dat", "VDLX.dat", "VDNX.dat", "w.tsv"})
+                                   : QStringList{"w.tsv"});
+        if (!storeHere) {
+            // The pre-entered lists came first, byte for byte as the build made them.
+            WorkDir starter;
+            QVERIFY(QDir::setCurrent(QStringLiteral(VELDIM_BINARY_DIR "/share/veldim/lists")));
+            const QStringList pre = contents();
+            QVERIFY(QDir::setCurrent(target));
+            QCOMPARE(contents().mid(0, starters), pre);
+        }
+        // -C still chooses.
+        QVERIFY(QDir().mkdir(QStringLiteral("chosen")));
+        const Run chosen = toolAsIs({"-C", "../chosen", "new", "X"}, cwd, QByteArray(), env);
+        QVERIFY(chosen.out.endsWith(
+            QStringLiteral("The lists are in %1.\n").arg(dir.file(QStringLiteral("chosen")))));
+        QCOMPARE(namesIn(dir.file(QStringLiteral("chosen"))),
+                 (QStringList{"VDLX.dat", "VDNX.dat"}));
+    }
+
+    // --help names standard input, the exit status of check and where the lists go.
+    void helpSaysIt() {
+        const Run r = tool({"--help"});
+        QCOMPARE(r.status, 0);
+        for (const char* text :
+             {"FILE -", "is standard input", "3 check found a", "~/.local/share/veldim",
+              "slot number", "not its position", "follows -- or is written ./-name"})
+            QVERIFY2(r.out.contains(QLatin1String(text)), text);
+    }
+
+    // A file whose name begins with "-" is read as options; the message says how to name
+    // it, and either way works.
+    void fileNamedLikeAnOption() {
+        WorkDir dir;
+        writeFile(QStringLiteral("-dash.tsv"), "#list:Dash\ncat\tкот\n");
+        const Run r = tool({"import", "-dash.tsv"});
+        QCOMPARE(r.status, 64);
+        QVERIFY2(r.err.contains(QStringLiteral("For the file \"-dash.tsv\", write -- -dash.tsv or "
+                                               "./-dash.tsv.")),
+                 qPrintable(r.err));
+        QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
+        QCOMPARE(tool({"import", "--", "-dash.tsv"}).status, 0);
+        QCOMPARE(tool({"import", "--name", "Again", "./-dash.tsv"}).status, 0);
+        QCOMPARE(contents(), (QStringList{"Dash: cat=кот", "Again: cat=кот"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTool)
