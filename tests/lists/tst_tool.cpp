@@ -805,6 +805,9 @@ private slots:
         QTest::newRow("two ways to choose the native side")
             << QStringList{"import", "--native", "1", "--native-locale", "en", "w.kvtml"}
             << "--native and --native-locale do not go together.";
+        QTest::newRow("--name with --append-to")
+            << QStringList{"import", "--name", "X", "--append-to", "1", "w.tsv"}
+            << "--name and --append-to do not go together.";
         QTest::newRow("bad format")
             << QStringList{"export", "-f", "xls"} << "Unknown export format \"xls\"";
     }
@@ -1015,6 +1018,13 @@ private slots:
         const Run r = tool(args);
         if (message.isEmpty()) {
             QVERIFY2(r.status == 0, qPrintable(r.err));
+            const Run check = tool({"check"});
+            QCOMPARE(check.status, 1);
+            QVERIFY2(
+                check.out.contains(QStringLiteral("list slot 51 is said to hold 120 word pairs, "
+                                                  "but a list holds at most 99. (in a part no "
+                                                  "list uses)")),
+                qPrintable(check.out));
             return;
         }
         QCOMPARE(r.status, 1);
@@ -1052,6 +1062,7 @@ private slots:
                 << QStringLiteral("alias/") + QLatin1String(name) << QString(QLatin1String(name));
         QTest::newRow("VDBU.dat of another directory") << "elsewhere/VDBU.dat" << QString();
         QTest::newRow("a file beside the store") << "store/words.tsv" << QString();
+        QTest::newRow("a link to a file of the user's") << "mine" << QString();
     }
     void exportNeverTargetsTheStore() {
         QFETCH(QString, target);
@@ -1068,12 +1079,16 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("store/l1"), QStringLiteral("link2")));
         QVERIFY(QFile::link(QStringLiteral("store/czJNL.dat"), QStringLiteral("dangling")));
         QVERIFY(::link("store/VDBU.dat", "hard") == 0);
+        writeFile(QStringLiteral("elsewhere/mine.tsv"), "old\n");
+        QVERIFY(QFile::link(QStringLiteral("elsewhere/mine.tsv"), QStringLiteral("mine")));
         const QList<QByteArray> before = storeFiles(QStringLiteral("store"));
         const QStringList namesBefore = namesIn(QStringLiteral("store"));
         const Run r = tool({"-C", "store", "export", "-o", target});
         if (own.isEmpty()) {
             QVERIFY2(r.status == 0, qPrintable(r.err));
             QCOMPARE(readFile(target), QByteArray("#list:Food\nbread\tхлеб\n"));
+            // Written through a link, which stays one.
+            QCOMPARE(QFileInfo(target).isSymLink(), target == QLatin1String("mine"));
             return;
         }
         QCOMPARE(r.status, 1);
@@ -1319,6 +1334,226 @@ private slots:
         QCOMPARE(tool({"import", "--", "-dash.tsv"}).status, 0);
         QCOMPARE(tool({"import", "--name", "Again", "./-dash.tsv"}).status, 0);
         QCOMPARE(contents(), (QStringList{"Dash: cat=кот", "Again: cat=кот"}));
+    }
+
+    // A LIST is a slot number, never a position in the menu, in every command that takes
+    // one; a number that is no slot is a name; a name two lists share needs the slot.
+    void listIsASlot_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");       // in stdout or stderr
+        QTest::addColumn<QStringList>("lists");  // the lists afterwards
+        const QStringList untouched{"B: bee=пчела", "C: cat=кот", "D: dog=собака", "7: x=икс",
+                                    "2: y=игрек"};
+        QTest::newRow("list: position, slot, pairs, name")
+            << QStringList{"list"} << 0
+            << "  1    2     1  B\n  2    3     1  C\n  3    1     1  D\n  4    4     1  7\n"
+               "  5    5     1  2\n"
+            << untouched;
+        QTest::newRow("export 1 is slot 1")
+            << QStringList{"export", "1"} << 0 << "#list:D\ndog\tсобака\n"
+            << untouched;
+        QTest::newRow("export 3 1, in that order")
+            << QStringList{"export", "3", "1"} << 0 << "#list:C\ncat\tкот\n#list:D\ndog\tсобака\n"
+            << untouched;
+        QTest::newRow("export by name")
+            << QStringList{"export", "B"} << 0 << "#list:B\nbee\tпчела\n"
+            << untouched;
+        QTest::newRow("a number that is no slot is a name")
+            << QStringList{"export", "7"} << 0 << "#list:7\nx\tикс\n"
+            << untouched;
+        QTest::newRow("a slot number before a name")
+            << QStringList{"export", "2"} << 0 << "#list:B\nbee\tпчела\n"
+            << untouched;
+        QTest::newRow("no list in slot 6")
+            << QStringList{"export", "6"} << 1 << "No list is in slot 6 (see: veldim-lists list)."
+            << untouched;
+        QTest::newRow("slot 0") << QStringList{"rename", "0", "X"} << 1 << "No list is in slot 0"
+                                << untouched;
+        QTest::newRow("no list of that name")
+            << QStringList{"delete", "--yes", "E"} << 1 << "No list is named \"E\"" << untouched;
+        QTest::newRow("import --append-to 1")
+            << QStringList{"import", "--append-to", "1", "w.tsv"} << 0
+            << "Added 1 word pair(s) from w.tsv to the list \"D\"."
+            << QStringList{"B: bee=пчела", "C: cat=кот", "D: dog=собака owl=сова", "7: x=икс",
+                           "2: y=игрек"};
+        QTest::newRow("import --append-to 2 (slot, not the list named 2)")
+            << QStringList{"import", "--append-to", "2", "w.tsv"} << 0 << "to the list \"B\"."
+            << QStringList{"B: bee=пчела owl=сова", "C: cat=кот", "D: dog=собака", "7: x=икс",
+                           "2: y=игрек"};
+        QTest::newRow("rename 1") << QStringList{"rename", "1", "Dogs"} << 0
+                                  << "Renamed the list \"D\" as \"Dogs\"."
+                                  << QStringList{"B: bee=пчела", "C: cat=кот", "Dogs: dog=собака",
+                                                 "7: x=икс", "2: y=игрек"};
+        QTest::newRow("rename 3") << QStringList{"rename", "3", "Cats"} << 0
+                                  << "Renamed the list \"C\" as \"Cats\"."
+                                  << QStringList{"B: bee=пчела", "Cats: cat=кот", "D: dog=собака",
+                                                 "7: x=икс", "2: y=игрек"};
+        QTest::newRow("delete 1") << QStringList{"delete", "--yes", "1"} << 0
+                                  << "Deleted the list \"D\"."
+                                  << QStringList{"B: bee=пчела", "C: cat=кот", "7: x=икс",
+                                                 "2: y=игрек"};
+        QTest::newRow("delete 2") << QStringList{"delete", "--yes", "2"} << 0
+                                  << "Deleted the list \"B\"."
+                                  << QStringList{"C: cat=кот", "D: dog=собака", "7: x=икс",
+                                                 "2: y=игрек"};
+    }
+    void listIsASlot() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QFETCH(QStringList, lists);
+        WorkDir dir;
+        buildShuffledStore();
+        store::listops::AddLists({{QStringLiteral("7"), {pair("x", "икс")}},
+                                  {QStringLiteral("2"), {pair("y", "игрек")}}});
+        writeFile(QStringLiteral("w.tsv"), "owl\tсова\n");
+        const Run r = tool(args);
+        QVERIFY2(r.status == status, qPrintable(r.err));
+        QVERIFY2((r.out + r.err).contains(said), qPrintable(r.out + r.err));
+        QCOMPARE(contents(), lists);
+    }
+    void sharedNameNeedsTheSlot() {
+        WorkDir dir;
+        buildShuffledStore();
+        store::listops::AddLists({{QStringLiteral("B"), {}}});
+        const QList<QByteArray> before = storeFiles();
+        for (const QStringList& args : {QStringList{"export", "B"}, QStringList{"rename", "B", "X"},
+                                        QStringList{"delete", "--yes", "B"}}) {
+            const Run r = tool(args);
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("2 lists are named \"B\"; give the slot number "
+                                                   "instead (slots 2, 4).")),
+                     qPrintable(r.err));
+        }
+        QCOMPARE(storeFiles(), before);
+    }
+
+    // Exit status 2 exactly when something was left out; 1 when anything is wrong without
+    // --skip-bad; pairs added with --append-to go at the end of the list, in the file's
+    // order, up to 99.
+    void importStatusAndAppend_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("lists");
+        QByteArray ninetySeven;
+        QStringList foodOf99{"bread=хлеб", "tea=чай"};
+        for (int k = 1; k <= 97; ++k) {
+            ninetySeven += "w" + QByteArray::number(k) + "\tслово\n";
+            foodOf99 << QStringLiteral("w%1=слово").arg(k);
+        }
+        const QString food = QStringLiteral("Food: bread=хлеб tea=чай");
+        QTest::newRow("all good") << QByteArray("#list:N\nsun\tсолнце\n") << QStringList{} << 0
+                                  << QStringList{food, "N: sun=солнце"};
+        QTest::newRow("all good, --skip-bad")
+            << QByteArray("#list:N\nsun\tсолнце\n") << QStringList{"--skip-bad"} << 0
+            << QStringList{food, "N: sun=солнце"};
+        QTest::newRow("one bad line") << QByteArray("#list:N\nsun\tсолнце\nx\tx\n") << QStringList{}
+                                      << 1 << QStringList{food};
+        QTest::newRow("one bad line, --skip-bad")
+            << QByteArray("#list:N\nsun\tсолнце\nx\tx\n") << QStringList{"--skip-bad"} << 2
+            << QStringList{food, "N: sun=солнце"};
+        QTest::newRow("a list all bad, --skip-bad")
+            << QByteArray("#list:N\nsun\tсолнце\n#list:Bad\nx\tx\n#list:M\nmoon\tлуна\n")
+            << QStringList{"--skip-bad"} << 2 << QStringList{food, "N: sun=солнце", "M: moon=луна"};
+        QTest::newRow("--append-to, at the end in the file's order")
+            << QByteArray("#list:A\nsun\tсолнце\n#list:B\nmoon\tлуна\n")
+            << QStringList{"--append-to", "Food"} << 0
+            << QStringList{"Food: bread=хлеб tea=чай sun=солнце moon=луна"};
+        QTest::newRow("--append-to, one bad line, --skip-bad")
+            << QByteArray("sun\tсолнце\nx\tx\n") << QStringList{"--append-to", "Food", "--skip-bad"}
+            << 2 << QStringList{"Food: bread=хлеб tea=чай sun=солнце"};
+        QTest::newRow("--append-to up to 99") << ninetySeven << QStringList{"--append-to", "Food"}
+                                              << 0 << QStringList{"Food: " + foodOf99.join(' ')};
+        QTest::newRow("--append-to past 99, --skip-bad")
+            << ninetySeven + "w98\tслово\n"
+            << QStringList{"--append-to", "Food", "--skip-bad"} << 2
+            << QStringList{"Food: " + foodOf99.join(' ')};
+        QTest::newRow("a list of 99")
+            << QByteArray("#list:Big\n") + ninetySeven + "a\tа\nb\tб\n"
+            << QStringList{} << 0
+            << QStringList{food, "Big: " + QStringList(foodOf99.mid(2)).join(' ') + " a=а b=б"};
+    }
+    void importStatusAndAppend() {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QStringList, lists);
+        WorkDir dir;
+        store::listops::AddLists(
+            {{QStringLiteral("Food"), {pair("bread", "хлеб"), pair("tea", "чай")}}});
+        writeFile(QStringLiteral("w.tsv"), content);
+        const Run r = tool(QStringList{"import"} + args + QStringList{"w.tsv"});
+        QVERIFY2(r.status == status, qPrintable(r.err));
+        QCOMPARE(contents(), lists);
+        QCOMPARE(r.err.contains(QStringLiteral("left out")), status == 2);
+    }
+
+    // Names: at most 30 characters, Western European letters only, not empty; for new,
+    // rename and a list of a file alike.
+    void listNames_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("refusal");  // empty: done
+        const QString thirty(30, QLatin1Char('n')), thirtyOne(31, QLatin1Char('n'));
+        QTest::newRow("new, 30 characters") << QStringList{"new", thirty} << QString();
+        QTest::newRow("new, 31 characters")
+            << QStringList{"new", thirtyOne} << "has 31 characters; at most 30 fit";
+        QTest::newRow("rename, 30 characters")
+            << QStringList{"rename", "Food", thirty} << QString();
+        QTest::newRow("rename, 31 characters")
+            << QStringList{"rename", "Food", thirtyOne} << "has 31 characters; at most 30 fit";
+        QTest::newRow("new, Western European letters")
+            << QStringList{"new", "Größe à café"} << QString();
+        QTest::newRow("new, Cyrillic") << QStringList{"new", "Глаголы"} << "which cannot be stored";
+        QTest::newRow("rename, Cyrillic")
+            << QStringList{"rename", "Food", "Еда"} << "which cannot be stored";
+        QTest::newRow("new, empty") << QStringList{"new", ""} << "The list name is empty";
+        QTest::newRow("new, blanks") << QStringList{"new", "  "} << "The list name is empty";
+        QTest::newRow("import --name, 30 characters")
+            << QStringList{"import", "--name", thirty, "w.tsv"} << QString();
+        QTest::newRow("import --name, 31 characters")
+            << QStringList{"import", "--name", thirtyOne, "w.tsv"} << "has 31 characters";
+    }
+    void listNames() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, refusal);
+        WorkDir dir;
+        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        writeFile(QStringLiteral("w.tsv"), "sun\tсолнце\n");
+        const QList<QByteArray> before = storeFiles();
+        const Run r = tool(args);
+        if (refusal.isEmpty()) {
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            const QString name = args.first() == QLatin1String("new") ? args[1] : args[2];
+            QVERIFY(store::listops::ReadLists().last().name == name ||
+                    store::listops::ReadLists().first().name == name);
+            return;
+        }
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
+        QCOMPARE(storeFiles(), before);
+    }
+
+    // Export: standard output for -o - too, the message for a file, and KVTML's native
+    // locale (en unless --native-locale says otherwise) beside ru.
+    void exportOptions() {
+        WorkDir dir;
+        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}},
+                                  {QStringLiteral("Verbs"), {pair("to be", "быть")}}});
+        const Run dash = tool({"export", "-o", "-", "Verbs"});
+        QCOMPARE(dash.status, 0);
+        QCOMPARE(dash.out, QStringLiteral("#list:Verbs\nto be\tбыть\n"));
+        const Run file = tool({"export", "-o", "out.csv", "-f", "csv"});
+        QCOMPARE(file.status, 0);
+        QCOMPARE(file.out, QStringLiteral("Exported 2 list(s) with 2 word pair(s) to out.csv.\n"));
+        QVERIFY(readFile(QStringLiteral("out.csv")).contains("bread,хлеб"));
+        const Run kvtml = tool({"export", "-f", "kvtml"});
+        QVERIFY(kvtml.out.contains(QStringLiteral("<locale>en</locale>")));
+        QVERIFY(kvtml.out.contains(QStringLiteral("<locale>ru</locale>")));
+        const Run de = tool({"export", "-f", "kvtml", "--native-locale", "de"});
+        QVERIFY(de.out.contains(QStringLiteral("<locale>de</locale>")));
+        QVERIFY(!de.out.contains(QStringLiteral("<locale>en</locale>")));
     }
 };
 
