@@ -293,6 +293,11 @@ private slots:
                 importIt();
                 after = contents();
             }
+            // VDLX.dat comes last: before any opening completes the import, a directory that
+            // holds it holds the other two.
+            if (fresh && QFile::exists(QStringLiteral("VDLX.dat")))
+                QVERIFY2(QFile::exists("VDNX.dat") && QFile::exists("VDBU.dat"),
+                         qPrintable(QStringLiteral("stopped after %1 writes").arg(okWrites)));
             store::RecoverStore();
             const QStringList seen = contents();
             QVERIFY2(seen == before || seen == after,
@@ -631,6 +636,13 @@ private slots:
         QVERIFY(full.waitForFinished(60000));
         QCOMPARE(full.exitCode(), 1);
         QVERIFY(full.readAllStandardError().contains("could not be written to standard output"));
+        // Named with -o: a device is written into as it is, and its failure told.
+        const Run device = tool({"export", "-o", "/dev/full"});
+        QCOMPARE(device.status, 1);
+        QVERIFY2(device.err.contains(
+                     QStringLiteral("/dev/full could not be written: the disk is full.")),
+                 qPrintable(device.err));
+        QCOMPARE(tool({"export", "-o", "/dev/null"}).status, 0);
     }
 
     // -C names the store; the user's files are still read and written where the command
@@ -1168,7 +1180,21 @@ private slots:
         QCOMPARE(storeFiles(), before);
         QCOMPARE(namesIn(dir.path()), files);
 
-        if (!first) {
+        if (first) {
+            // A new file that is not the one the journal was written for.
+            const QString temp = QFile::exists(QStringLiteral("czTLX.tmp"))
+                                     ? QStringLiteral("czTLX.tmp")
+                                     : QStringLiteral("VDLX.dat");
+            QByteArray bytes = readFile(temp);
+            bytes[40] = char(bytes[40] ^ 1);
+            writeFile(temp, bytes);
+            const Run foreign = tool({"check"});
+            QCOMPARE(foreign.status, 1);
+            QVERIFY2(foreign.out.contains(QStringLiteral("does not belong to the files")),
+                     qPrintable(foreign.out));
+            bytes[40] = char(bytes[40] ^ 1);
+            writeFile(temp, bytes);
+        } else {
             // The same journal beside a VDLX.dat put back from elsewhere.
             QByteArray list = readFile(QStringLiteral("VDLX.dat"));
             const char last = list[list.size() - 1];
