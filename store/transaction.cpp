@@ -385,9 +385,9 @@ struct Created {
     const char* temp;
     const char* name;
 };
-constexpr Created CreatedFiles[] = {{detail::PairTempName, PairFileName},
-                                    {indexfile::TempName, IndexFileName},
-                                    {detail::ListTempName, ListFileName}};
+const Created CreatedFiles[] = {{detail::PairTempName, PairFileName},
+                                {indexfile::TempName, IndexFileName},
+                                {detail::ListTempName, ListFileName}};
 
 // Why the files of a first change are not the ones its journal was written for, or empty.
 QString creationMismatch(const Journal& j) {
@@ -700,6 +700,28 @@ QList<Range> stagedRanges(uint32_t file, const QMap<qint64, QByteArray>& staged,
 
 }  // namespace
 
+namespace {
+
+// The steps after the journal is durable. The journal holds the whole change: a step that
+// fails is finished by recovery there and then, or else by the next opening, and said so.
+template <typename Steps>
+void finishDecided(Steps steps) {
+    try {
+        steps();
+    } catch (const StoreError& e) {
+        try {
+            RecoverStore();
+        } catch (const StoreError&) {
+        }
+        if (fileExists(QLatin1String(journal::Name)))
+            throw StoreError(e.text() +
+                             QStringLiteral(" The change will be completed when the lists are "
+                                            "opened again."));
+    }
+}
+
+}  // namespace
+
 void Transaction::createStore() {
     QByteArray images[2] = {defaultListFileBytes(), QByteArray(IndexFileBytes, '\0')};
     for (auto it = list_.begin(); it != list_.end(); ++it)
@@ -740,19 +762,10 @@ void Transaction::createStore() {
         }
         throw;
     }
-    try {
+    finishDecided([&] {
         installCreated();
         removeFile(QLatin1String(journal::Name), shown);
-    } catch (const StoreError& e) {
-        try {
-            RecoverStore();
-        } catch (const StoreError&) {
-        }
-        if (fileExists(QLatin1String(journal::Name)))
-            throw StoreError(e.text() +
-                             QStringLiteral(" The change will be completed when the lists are "
-                                            "opened again."));
-    }
+    });
 }
 
 void Transaction::commit() {
@@ -857,20 +870,10 @@ void Transaction::commit() {
         throw;
     }
     // 4. In place, then the journal goes; its deletion is made durable by the next write.
-    try {
+    finishDecided([&] {
         apply(ranges);
         removeFile(QLatin1String(journal::Name), shown);
-    } catch (const StoreError& e) {
-        // The journal holds the whole change: finishing it is what recovery does.
-        try {
-            RecoverStore();
-        } catch (const StoreError&) {
-        }
-        if (fileExists(QLatin1String(journal::Name)))
-            throw StoreError(e.text() +
-                             QStringLiteral(" The change will be completed when the lists are "
-                                            "opened again."));
-    }
+    });
 }
 
 }  // namespace store
