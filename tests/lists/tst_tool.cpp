@@ -913,6 +913,21 @@ private slots:
             QCOMPARE(storeFiles(), (QList<QByteArray>{"missing", "missing", "missing"}));
         }
     }
+    // Typed on a terminal (one of script(1)): every line up to Ctrl-D, and a word on how
+    // to end.
+    void typedInput() {
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        WorkDir dir;
+        const Run r =
+            shell(QStringLiteral("(printf 'cat\\tкот\\n'; sleep 0.5; printf 'dog\\tсобака\\n'; "
+                                 "sleep 0.5; printf '\\004') | script -qec '\"%1\" -C . import "
+                                 "--name Typed -' /dev/null")
+                      .arg(Tool));
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY(r.out.contains(QStringLiteral("end them with Ctrl-D")));
+        QCOMPARE(contents(), QStringList{"Typed: cat=кот dog=собака"});
+    }
     void pipedFullStore() {
         WorkDir full;
         buildFullStore();
