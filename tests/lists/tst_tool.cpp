@@ -1314,6 +1314,8 @@ private slots:
             QVERIFY(QDir::setCurrent(dir.path()));
         }
         writeFile(dir.file(QStringLiteral("cwd/w.tsv")), "#list:Away\nhouse\tдом\n");
+        QVERIFY2(QFile::exists(QStringLiteral(VELDIM_BINARY_DIR "/share/veldim/lists/VDLX.dat")),
+                 "the pre-entered lists of the build are missing");
         const int starters = storeHere ? 1 : 22;  // the pre-entered lists
         const QString last = QStringLiteral("The lists are in %1.\n").arg(target);
         const QStringList commands[] = {{"import", "w.tsv"},
