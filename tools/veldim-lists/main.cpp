@@ -123,7 +123,8 @@ QList<Command> commands() {
          {formatOption(QStringLiteral("tsv (default), csv, kvtml or apkg (an Anki package: "
                                       "one deck a list under the deck \"VELDIM\")")),
           QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                             QStringLiteral("Write to FILE instead of standard output."),
+                             QStringLiteral("Write to FILE instead of standard output: the "
+                                            "whole file, or on a failure the old FILE kept."),
                              QStringLiteral("FILE")),
           QCommandLineOption(QStringLiteral("native-locale"),
                              QStringLiteral("KVTML: the locale of the native words (default en)."),
