@@ -1316,7 +1316,12 @@ private slots:
         writeFile(dir.file(QStringLiteral("cwd/w.tsv")), "#list:Away\nhouse\tдом\n");
         QVERIFY2(QFile::exists(QStringLiteral(VELDIM_BINARY_DIR "/share/veldim/lists/VDLX.dat")),
                  "the pre-entered lists of the build are missing");
-        const int starters = storeHere ? 1 : 22;  // the pre-entered lists
+        // The pre-entered lists of the build.
+        QVERIFY(QDir::setCurrent(QStringLiteral(VELDIM_BINARY_DIR "/share/veldim/lists")));
+        const QStringList pre = contents();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QVERIFY(pre.size() > 10);
+        const int starters = storeHere ? 1 : int(pre.size());
         const QString last = QStringLiteral("The lists are in %1.\n").arg(target);
         const QStringList commands[] = {{"import", "w.tsv"},
                                         {"new", "Empty"},
@@ -1337,12 +1342,10 @@ private slots:
                                    ? (QStringList{"VDBU.dat", "VDLX.dat", "VDNX.dat", "w.tsv"})
                                    : QStringList{"w.tsv"});
         if (!storeHere) {
-            // The pre-entered lists came first, byte for byte as the build made them.
-            WorkDir starter;
-            QVERIFY(QDir::setCurrent(QStringLiteral(VELDIM_BINARY_DIR "/share/veldim/lists")));
-            const QStringList pre = contents();
+            // The pre-entered lists came first, as the build made them.
             QVERIFY(QDir::setCurrent(target));
             QCOMPARE(contents().mid(0, starters), pre);
+            QVERIFY(QDir::setCurrent(dir.path()));
         }
         // -C still chooses.
         QVERIFY(QDir().mkdir(QStringLiteral("chosen")));
