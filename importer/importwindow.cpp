@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importer/importwindow.h"
 
-#include "importer/displaytext.h"
+#include "lists/displaytext.h"
 #include "lists/importfile.h"
 #include "store/listops.h"
 #include "store/storeerror.h"

@@ -4,6 +4,7 @@
 # reader (and writer) a format in formats/, the rules they share in formats/shared.*.
 set(VELDIM_LISTS_SOURCES
     cyrillic.cpp cyrillic.h
+    displaytext.cpp displaytext.h
     formats.cpp formats.h
     formats/ankipackage.cpp
     formats/ankitext.cpp

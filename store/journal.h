@@ -20,7 +20,10 @@ inline const char* const OldSwitchName = "czTNX.dat";
 
 uint32_t crc32(const char* data, qint64 len, uint32_t crc = 0);
 
-enum class Kind : uint32_t { Change = 1, Compaction = 2 };
+// Creation: the first change of a directory without data files. The files are built whole
+// under temporary names (fileCrc: the checksums of the new VDLX.dat and VDNX.dat, pairCrc
+// and pairBytesAfter those of the new VDBU.dat) and renamed into place, VDLX.dat last.
+enum class Kind : uint32_t { Change = 1, Compaction = 2, Creation = 3 };
 enum FileId : uint32_t { ListFileId = 0, IndexFileId = 1 };
 
 struct Range {
@@ -66,4 +69,6 @@ namespace store::detail {
 // a short file; a failure deletes the temporary. Messages name `name`.
 void createFileWhole(const QString& name, const QString& temp, const QByteArray& bytes);
 inline const char* const ListTempName = "czTLX.tmp";
+// The new VDBU.dat of a store's first change (see journal::Kind::Creation).
+inline const char* const PairTempName = "czTBU.tmp";
 }  // namespace store::detail

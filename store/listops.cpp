@@ -63,14 +63,20 @@ Lists readListFile() {
     return lists;
 }
 
-// The pair counts of every slot; all 0 without VDNX.dat.
-std::vector<int32_t> readCounts() {
+// The pair counts of every slot; all 0 without VDNX.dat. A count that cannot be is damage
+// in a slot of `records`; in a slot no list uses it is given as it reads (a new list there
+// gets its count written afresh).
+std::vector<int32_t> readCounts(const QList<ListNameRecord>& records) {
     std::vector<int32_t> counts(IndexBlocks + 1, 0);
     if (!fileExists(QLatin1String(IndexFileName))) return counts;
+    std::vector<bool> used(IndexBlocks + 1, false);
+    for (const ListNameRecord& r : records)
+        if (r.number >= 1 && r.number <= IndexBlocks) used[r.number] = true;
     RecordFile index(QLatin1String(IndexFileName), IndexRecordSize);
     index.openReadOnly();
     for (int slot = 1; slot <= IndexBlocks; ++slot)
-        counts[slot] = std::max<int32_t>(0, indexfile::readCount(index, slot));
+        counts[slot] = used[slot] ? std::max<int32_t>(0, indexfile::readCount(index, slot))
+                                  : indexfile::countOf(indexfile::readEntry(index, slot, 0));
     return counts;
 }
 
@@ -123,7 +129,7 @@ ListNameRecord header(const char* filler, int count) {
 QList<ListInfo> ReadLists() {
     const Lists lists = readListFile();
     const std::vector<int32_t> counts =
-        lists.records.isEmpty() ? std::vector<int32_t>{} : readCounts();
+        lists.records.isEmpty() ? std::vector<int32_t>{} : readCounts(lists.records);
     QList<ListInfo> out;
     for (int p = 1; p <= lists.records.size(); ++p) {
         const ListNameRecord& r = lists.records[p - 1];
@@ -206,7 +212,7 @@ void AppendPairs(int slot, const QList<WordPairRecord>& pairs) {
     for (const ListNameRecord& r : current.records) found = found || r.number == slot;
     if (!found)
         throw StoreError(QStringLiteral("No list is in slot %1. Nothing was written.").arg(slot));
-    const int32_t n = readCounts()[slot];
+    const int32_t n = readCounts(current.records)[slot];
     refusePairs(QStringLiteral("The list in slot %1").arg(slot), n + pairs.size());
     for (const WordPairRecord& p : pairs) refuseNative(p);
     if (pairs.isEmpty()) return;
@@ -230,7 +236,7 @@ int CreateList(const QString& name) {
     t.writeListRecord(0, header("nehe", count));
     // A free slot's count is 0 already; a store damaged there must not give the new list
     // pairs it never had.
-    if (fileExists(QLatin1String(IndexFileName)) && readCounts()[slot] != 0)
+    if (fileExists(QLatin1String(IndexFileName)) && readCounts(current.records)[slot] != 0)
         t.writeIndexRecord(slot, 0, 0);
     t.commit();
     return slot;

@@ -119,7 +119,8 @@ std::optional<Journal> decode(const QByteArray& b) {
         at += 2 * len;
         j.ranges << r;
     }
-    if (at != b.size() || (j.kind != Kind::Change && j.kind != Kind::Compaction))
+    if (at != b.size() ||
+        (j.kind != Kind::Change && j.kind != Kind::Compaction && j.kind != Kind::Creation))
         return std::nullopt;
     return j;
 }
@@ -378,7 +379,54 @@ QString foreignMessage(const QString& file, const QString& why) {
         .arg(file, workingDirectory(), why);
 }
 
-void replayJournal() {
+// The files a store's first change builds, in the order they are renamed into place: a stop
+// between the renames leaves VDLX.dat missing, so that nothing is taken for a store yet.
+struct Created {
+    const char* temp;
+    const char* name;
+};
+const Created CreatedFiles[] = {{detail::PairTempName, PairFileName},
+                                {indexfile::TempName, IndexFileName},
+                                {detail::ListTempName, ListFileName}};
+
+// Why the files of a first change are not the ones its journal was written for, or empty.
+QString creationMismatch(const Journal& j) {
+    for (const Created& c : CreatedFiles) {
+        const bool pairs = std::strcmp(c.name, PairFileName) == 0;
+        const qint64 size =
+            pairs ? j.pairBytesAfter
+                  : fixedSizeOf(std::strcmp(c.name, ListFileName) == 0 ? journal::ListFileId
+                                                                       : journal::IndexFileId);
+        const uint32_t crc =
+            pairs ? j.pairCrc
+                  : j.fileCrc[std::strcmp(c.name, ListFileName) == 0 ? journal::ListFileId
+                                                                     : journal::IndexFileId];
+        const bool waiting = fileExists(QLatin1String(c.temp));
+        const bool placed = fileExists(QLatin1String(c.name));
+        if (waiting && placed)
+            return QStringLiteral("%1 exists beside the new one it was to become")
+                .arg(QLatin1String(c.name));
+        if (!waiting && !placed) {
+            if (size == 0 && pairs) continue;  // a first change without pairs makes no VDBU.dat
+            return QStringLiteral("%1 is missing").arg(QLatin1String(c.name));
+        }
+        RecordFile f(QLatin1String(waiting ? c.temp : c.name), 1, QLatin1String(c.name));
+        f.openReadOnly();
+        if (f.byteSize() != size || crcOfFile(f, size) != crc)
+            return QStringLiteral("%1 is not the file it wrote").arg(QLatin1String(c.name));
+    }
+    return QString();
+}
+
+void installCreated() {
+    for (const Created& c : CreatedFiles)
+        if (fileExists(QLatin1String(c.temp)))
+            replaceFile(QLatin1String(c.temp), QLatin1String(c.name));
+    syncWorkingDirectory(QLatin1String(ListFileName));
+}
+
+// With `complete` false, only checks: throws what recovery would refuse, writes nothing.
+void replayJournal(bool complete = true) {
     const QString name = QLatin1String(journal::Name);
     QByteArray bytes;
     {
@@ -392,7 +440,15 @@ void replayJournal() {
     const std::optional<Journal> j = journal::decode(bytes);
     if (!j) {
         // Never written whole, so never applied: the change did not happen.
-        removeFile(name, QLatin1String(IndexFileName));
+        if (complete) removeFile(name, QLatin1String(IndexFileName));
+        return;
+    }
+    if (j->kind == journal::Kind::Creation) {
+        const QString why = creationMismatch(*j);
+        if (!why.isEmpty()) throw damageError(foreignMessage(name, why));
+        if (!complete) return;
+        installCreated();
+        removeFile(name, QLatin1String(ListFileName));
         return;
     }
     QByteArray images[2];
@@ -435,6 +491,7 @@ void replayJournal() {
         }
     }
     if (!why.isEmpty()) throw damageError(foreignMessage(name, why));
+    if (!complete) return;
 
     if (j->kind == journal::Kind::Compaction && newPairsWaiting) {
         replaceFile(QLatin1String(CompactTempName), QLatin1String(PairFileName));
@@ -446,7 +503,7 @@ void replayJournal() {
 
 // The switch file of earlier versions: installed only when it is the compacted form of the
 // index beside it, with the pair file it belongs to.
-void finishOldSwitch() {
+void finishOldSwitch(bool complete = true) {
     const QString name = QLatin1String(journal::OldSwitchName);
     const auto refuse = [&](const QString& why) {
         throw damageError(
@@ -507,6 +564,7 @@ void finishOldSwitch() {
         refuse(QStringLiteral("the pair file does not hold the %1 pairs of the index").arg(next));
     newPairs.close();
     oldPairs.close();
+    if (!complete) return;
     if (pairsWaiting) replaceFile(QLatin1String(CompactTempName), QLatin1String(PairFileName));
     replaceFile(name, QLatin1String(IndexFileName));
     syncWorkingDirectory(QLatin1String(IndexFileName));
@@ -521,7 +579,8 @@ void RecoverStore() {
     const bool newPairs = fileExists(QLatin1String(CompactTempName));
     const bool newIndex = fileExists(QLatin1String(indexfile::TempName));
     const bool newList = fileExists(QLatin1String(detail::ListTempName));
-    if (!pending && !oldSwitch && !newPairs && !newIndex && !newList) return;
+    const bool firstPairs = fileExists(QLatin1String(detail::PairTempName));
+    if (!pending && !oldSwitch && !newPairs && !newIndex && !newList && !firstPairs) return;
     // Once damage has been reported nothing is written, recovery included.
     if (damage::latched()) return;
     if (oldSwitch) finishOldSwitch();
@@ -532,11 +591,32 @@ void RecoverStore() {
         removeFile(QLatin1String(CompactTempName), QLatin1String(PairFileName));
     removeFile(QLatin1String(indexfile::TempName), QLatin1String(IndexFileName));
     removeFile(QLatin1String(detail::ListTempName), QLatin1String(ListFileName));
+    removeFile(QLatin1String(detail::PairTempName), QLatin1String(PairFileName));
 }
 
 bool recoveryPending() {
     return fileExists(QLatin1String(journal::Name)) ||
            fileExists(QLatin1String(journal::OldSwitchName));
+}
+
+QString pendingChangeProblem() {
+    damage::InspectionScope quiet;
+    try {
+        if (fileExists(QLatin1String(journal::OldSwitchName))) finishOldSwitch(false);
+        if (fileExists(QLatin1String(journal::Name))) replayJournal(false);
+    } catch (const StoreError& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+QStringList storeFileNames() {
+    QStringList names;
+    for (const char* n : {ListFileName, IndexFileName, PairFileName, journal::Name,
+                          journal::OldSwitchName, indexfile::SwitchName, indexfile::TempName,
+                          CompactTempName, detail::ListTempName, detail::PairTempName})
+        if (!names.contains(QLatin1String(n))) names << QLatin1String(n);
+    return names;
 }
 
 Transaction::Transaction() = default;
@@ -620,10 +700,85 @@ QList<Range> stagedRanges(uint32_t file, const QMap<qint64, QByteArray>& staged,
 
 }  // namespace
 
+namespace {
+
+// The steps after the journal is durable. The journal holds the whole change: a step that
+// fails is finished by recovery there and then, or else by the next opening, and said so.
+template <typename Steps>
+void finishDecided(Steps steps) {
+    try {
+        steps();
+    } catch (const StoreError& e) {
+        try {
+            RecoverStore();
+        } catch (const StoreError&) {
+        }
+        if (fileExists(QLatin1String(journal::Name)))
+            throw StoreError(e.text() +
+                             QStringLiteral(" The change will be completed when the lists are "
+                                            "opened again."));
+    }
+}
+
+}  // namespace
+
+void Transaction::createStore() {
+    QByteArray images[2] = {defaultListFileBytes(), QByteArray(IndexFileBytes, '\0')};
+    for (auto it = list_.begin(); it != list_.end(); ++it)
+        images[0].replace(it.key(), it.value().size(), it.value());
+    for (auto it = index_.begin(); it != index_.end(); ++it)
+        images[1].replace(it.key(), it.value().size(), it.value());
+    Journal j;
+    j.kind = journal::Kind::Creation;
+    j.pairBytesAfter = appended_.size();
+    j.pairCrc = journal::crc32(appended_.constData(), appended_.size());
+    for (int f = 0; f < 2; ++f)
+        j.fileCrc[f] = journal::crc32(images[f].constData(), images[f].size());
+
+    const QString shown = QLatin1String(ListFileName);
+    // Until the journal is durable nothing has happened: the temporaries go again.
+    try {
+        for (const Created& c : CreatedFiles) {
+            const bool pairs = std::strcmp(c.name, PairFileName) == 0;
+            const QByteArray& bytes =
+                pairs ? appended_ : images[std::strcmp(c.name, ListFileName) == 0 ? 0 : 1];
+            if (pairs && bytes.isEmpty()) continue;
+            RecordFile f(QLatin1String(c.temp), 1, QLatin1String(c.name));
+            f.setPurpose(QStringLiteral("created"));
+            f.create();
+            f.writeAll(bytes);
+            f.sync();
+        }
+        syncWorkingDirectory(shown);
+        journal::write(j, shown);
+        syncWorkingDirectory(shown);
+    } catch (const StoreError&) {
+        for (const char* name :
+             {journal::Name, detail::PairTempName, indexfile::TempName, detail::ListTempName}) {
+            try {
+                removeFile(QLatin1String(name), shown);
+            } catch (const StoreError&) {
+            }
+        }
+        throw;
+    }
+    finishDecided([&] {
+        installCreated();
+        removeFile(QLatin1String(journal::Name), shown);
+    });
+}
+
 void Transaction::commit() {
     damage::refuseIfLatched();
     if (isEmpty()) return;
     RecoverStore();
+    // The first change of a directory without data files creates all of them as one
+    // change: a stop or a full disk leaves either all of it or no data file.
+    if (!list_.isEmpty() && !fileExists(QLatin1String(ListFileName)) &&
+        !fileExists(QLatin1String(IndexFileName)) && !fileExists(QLatin1String(PairFileName))) {
+        createStore();
+        return;
+    }
     if (!list_.isEmpty() && !fileExists(QLatin1String(ListFileName)))
         detail::createFileWhole(QLatin1String(ListFileName), QLatin1String(detail::ListTempName),
                                 defaultListFileBytes());
@@ -715,20 +870,10 @@ void Transaction::commit() {
         throw;
     }
     // 4. In place, then the journal goes; its deletion is made durable by the next write.
-    try {
+    finishDecided([&] {
         apply(ranges);
         removeFile(QLatin1String(journal::Name), shown);
-    } catch (const StoreError& e) {
-        // The journal holds the whole change: finishing it is what recovery does.
-        try {
-            RecoverStore();
-        } catch (const StoreError&) {
-        }
-        if (fileExists(QLatin1String(journal::Name)))
-            throw StoreError(e.text() +
-                             QStringLiteral(" The change will be completed when the lists are "
-                                            "opened again."));
-    }
+    });
 }
 
 }  // namespace store

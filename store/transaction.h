@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -46,6 +47,7 @@ public:
 
 private:
     int32_t appendBytes(const QByteArray& bytes);
+    void createStore();
 
     QMap<qint64, QByteArray> list_;   // by byte position in VDLX.dat
     QMap<qint64, QByteArray> index_;  // by byte position in VDNX.dat
@@ -63,5 +65,11 @@ private:
 void RecoverStore();
 // True when a journal or a switch file is waiting for RecoverStore. Writes nothing.
 bool recoveryPending();
+// Read only: why RecoverStore would refuse the change that is waiting (the message it would
+// give), or empty when it would complete or forget it.
+QString pendingChangeProblem();
+// Every name the store uses in its directory: the three data files, the journal, the
+// switch file and the temporaries.
+QStringList storeFileNames();
 
 }  // namespace store

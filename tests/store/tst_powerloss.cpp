@@ -15,6 +15,7 @@
 #include "store/listops.h"
 #include "store/pairstore.h"
 #include "store/storeerror.h"
+#include "store/transaction.h"
 #include "workdir.h"
 
 #include <QCryptographicHash>
@@ -407,6 +408,8 @@ void TestPowerLoss::everyCutShowsAStateThatWasShown_data() {
     QTest::newRow("compaction of 20 lists") << QStringLiteral("compaction") << false << 5;
     QTest::newRow("first start: the default files and a first pair")
         << QStringLiteral("first start") << true << 0;
+    QTest::newRow("first import into an empty directory (the list tool)")
+        << QStringLiteral("first import") << true << 0;
 }
 
 void TestPowerLoss::everyCutShowsAStateThatWasShown() {
@@ -485,6 +488,11 @@ void TestPowerLoss::everyCutShowsAStateThatWasShown() {
             s.OpenPairStore();
             s.AppendPair(1, newPair("first"));
         };
+    if (change == "first import")
+        steps << [] {
+            listops::AddLists({{QStringLiteral("Imported"), {newPair("a"), newPair("b")}},
+                               {QStringLiteral("Empty"), {}}});
+        };
     QVERIFY(!steps.isEmpty());
 
     // The run to cut: every disk operation, and the files after each step. The states they
@@ -544,6 +552,24 @@ void TestPowerLoss::everyCutShowsAStateThatWasShown() {
             if (!problem.isEmpty()) {
                 ++f.damaged;
                 fault = "then: " + problem;
+            }
+        }
+        // The list tool opens a directory without VDLX.dat as no store at all: a first
+        // import leaves all of it or no data file, never the program's own first list.
+        if (fault.isEmpty() && change == "first import") {
+            WorkDir tool;
+            for (auto it = image.begin(); it != image.end(); ++it) tool.write(it.key(), it.value());
+            damage::resetForTests();
+            try {
+                RecoverStore();
+                const QStringList left = QDir(tool.path()).entryList(QDir::Files);
+                const int lists = left.isEmpty() ? 0 : int(listops::ReadLists().size());
+                if (!left.isEmpty() && lists != 2)
+                    fault = QStringLiteral("the tool sees %1 list(s) in %2")
+                                .arg(lists)
+                                .arg(left.join(' '));
+            } catch (const StoreError& e) {
+                fault = "for the tool: " + e.text();
             }
         }
         if (!fault.isEmpty() && f.faults.size() < 5) f.faults << how + ": " + fault;

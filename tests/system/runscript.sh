@@ -75,7 +75,7 @@ mv "$socket.hidden" "$socket"
 # A directory given by a relative path, which holds a store of the user's.
 cd "$top/cwd"
 mkdir mine
-(cd mine && "$build/veldim-lists" new Mine >/dev/null) || fail "veldim-lists could not make a store"
+(cd mine && "$build/veldim-lists" -C . new Mine >/dev/null) || fail "veldim-lists could not make a store"
 sum=$(md5sum mine/VDLX.dat)
 "$run" mine >"$top/run2.log" 2>&1 &
 APP_PID=$!

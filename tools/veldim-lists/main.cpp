@@ -2,11 +2,14 @@
 // veldim-lists: the word lists of a VELDIM store in and out of plain files (TSV, CSV,
 // Anki's plain-text notes, KVTML), and the main menu's create, rename and delete, from a
 // terminal and without a display.
+#include "files.h"
 #include "lists/cyrillic.h"
+#include "lists/displaytext.h"
 #include "lists/formats.h"
 #include "lists/import.h"
 #include "lists/importfile.h"
 #include "lists/listrules.h"
+#include "store/filelayer.h"
 #include "store/inspect.h"
 #include "store/listops.h"
 #include "store/storeerror.h"
@@ -18,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -35,7 +37,8 @@ namespace {
 
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
-constexpr int ExitSkipped = 2;  // done, but some lines or pairs were left out or changed
+constexpr int ExitSkipped = 2;     // done, but some lines or pairs were left out or changed
+constexpr int ExitInProgress = 3;  // check: a change is still being written
 constexpr int ExitUsage = 64;
 
 // A failure that ends the command with its message and exit status.
@@ -44,8 +47,10 @@ struct Failure {
     int status = ExitFailed;
 };
 
+// Every message is one line; what it quotes from a file or the store cannot act on the
+// terminal (an escape sequence, a carriage return, a bidi control).
 void say(FILE* to, const QString& text) {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = (lists::shownText(text) + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, bytes.size(), to);
     std::fflush(to);
 }
@@ -70,7 +75,10 @@ QString userPath(const QString& name) {
 
 const char* const Summary =
     "Moves VELDIM's word lists in and out of plain files, and creates, renames and deletes\n"
-    "lists, in the store of the current directory (or of -C DIR).\n"
+    "lists. Where the lists are: in -C DIR; without -C, in the current directory when it\n"
+    "holds them (VDLX.dat, VDNX.dat, VDBU.dat), else where VELDIM's menu entry keeps them:\n"
+    "$XDG_DATA_HOME/veldim or ~/.local/share/veldim, which first gets the pre-entered lists.\n"
+    "A command that writes says last which directory it wrote.\n"
     "\n"
     "Commands:\n"
     "  list                        one line a list: position, slot, pairs, name\n"
@@ -78,16 +86,21 @@ const char* const Summary =
     "                              Anki package\n"
     "  import FILE                 new lists (or pairs for --append-to) from a TSV, CSV,\n"
     "                              Anki plain-text, KVTML, Anki package (.apkg), Mnemosyne,\n"
-    "                              Pauker or WQL file; all or nothing\n"
+    "                              Pauker or WQL file; all or nothing; FILE -\n"
+    "                              is standard input, read to its end\n"
     "  new NAME                    a new, empty list at the end\n"
     "  rename LIST NAME            gives a list a new name\n"
     "  delete LIST                 deletes a list (asks first, unless --yes)\n"
     "  check                       reports every damage of the three data files\n"
     "\n"
-    "LIST is a list's name or its slot number (see list). The options of a command:\n"
-    "veldim-lists COMMAND --help.\n"
+    "LIST is a list's slot number (see list; not its position in the menu) or its name.\n"
+    "A file name that begins with - follows -- or is written ./-name. The commands that\n"
+    "write refuse, writing nothing, while check finds damage in the lists in use. The\n"
+    "options of a command: veldim-lists COMMAND --help.\n"
     "Exit status: 0 done; 1 failed, nothing written; 2 done, but lines were left out\n"
-    "(import --skip-bad) or words cannot come back unchanged (export); 64 usage error.";
+    "(import --skip-bad) or words cannot come back unchanged (export); 3 check found a\n"
+    "change still being written (it is completed when the lists are next opened); 64 usage\n"
+    "error.";
 
 struct Command {
     QString name;
@@ -111,7 +124,8 @@ QList<Command> commands() {
          {formatOption(QStringLiteral("tsv (default), csv, kvtml or apkg (an Anki package: "
                                       "one deck a list under the deck \"VELDIM\")")),
           QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                             QStringLiteral("Write to FILE instead of standard output."),
+                             QStringLiteral("Write to FILE instead of standard output: the "
+                                            "whole file, or on a failure the old FILE kept."),
                              QStringLiteral("FILE")),
           QCommandLineOption(QStringLiteral("native-locale"),
                              QStringLiteral("KVTML: the locale of the native words (default en)."),
@@ -182,6 +196,11 @@ QString directoryShown() {
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
+// The last line of a command that wrote.
+void sayWhere() {
+    out(QStringLiteral("The lists are in %1.").arg(directoryShown()));
+}
+
 store::listops::ListInfo resolveList(const QList<store::listops::ListInfo>& lists,
                                      const QString& which) {
     bool number = false;
@@ -216,7 +235,25 @@ int cmdList() {
     return ExitOk;
 }
 
+// The names the store keeps for itself in its directory, and those veldim-launch and this
+// tool copy the pre-entered lists under.
+QStringList storeOwnNames() {
+    QStringList names = store::storeFileNames();
+    for (const char* n : {store::ListFileName, store::IndexFileName, store::PairFileName})
+        names << QStringLiteral(".%1.new").arg(QLatin1String(n));
+    return names;
+}
+
 int cmdExport(const QCommandLineParser& p, const QStringList& args) {
+    const QString output = p.value(QStringLiteral("output"));
+    if (!output.isEmpty() && output != QLatin1String("-")) {
+        const QString own =
+            tool::storeFileAt(userPath(output), QDir::currentPath(), storeOwnNames());
+        if (!own.isEmpty())
+            throw Failure{QStringLiteral("%1 is the file %2 of the lists in %3; an export never "
+                                         "writes over the lists' own files. Nothing was written.")
+                              .arg(output, own, directoryShown())};
+    }
     const QString formatText = p.value(QStringLiteral("format"));
     std::optional<lists::Format> format = lists::Format::Tsv;
     if (!formatText.isEmpty()) format = lists::formatFromName(formatText);
@@ -298,25 +335,14 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
 
     const QString shownTarget = p.value(QStringLiteral("output"));
     const QString target = userPath(shownTarget);
-    const QFileInfo targetInfo(target);
     if (target.isEmpty() || target == QLatin1String("-")) {
         if (std::fwrite(bytes.constData(), 1, bytes.size(), stdout) != size_t(bytes.size()) ||
             std::fflush(stdout) != 0 || std::ferror(stdout))
             throw Failure{QStringLiteral("The lists could not be written to standard output: %1.")
-                              .arg(QString::fromLocal8Bit(std::strerror(errno)))};
-    } else if (targetInfo.exists() && !targetInfo.isFile() && !targetInfo.isDir()) {
-        // A pipe or a device (/dev/stdout) is written to as it is: renaming a file over it
-        // would replace it.
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-            throw Failure{QStringLiteral("%1 could not be written: %2.")
-                              .arg(shownTarget, file.errorString())};
+                              .arg(store::systemReason(errno))};
     } else {
-        // Written whole under another name and then renamed: a failure leaves no half file.
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Failure{QStringLiteral("%1 could not be written: %2.")
-                              .arg(shownTarget, file.errorString())};
+        tool::writeWholeFile(target, shownTarget, bytes);
+        if (!QFileInfo(target).isFile()) return changed > 0 ? ExitSkipped : ExitOk;
         int pairs = 0;
         for (const auto& e : exported) pairs += e.pairs.size();
         out(QStringLiteral("Exported %1 list(s) with %2 word pair(s) to %3.")
@@ -327,14 +353,29 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     return changed > 0 ? ExitSkipped : ExitOk;
 }
 
+bool stdinIsTerminal() {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return ::isatty(0) == 1;
+#endif
+}
+
+// More than a full store's worth of words in any format, many times over.
+constexpr qint64 MaxBytes = 32 * 1024 * 1024;
+
 QByteArray readUserFile(const QString& path, const QString& name) {
     QByteArray bytes;
     QString error;
     if (name == QLatin1String("-")) {
-        QFile file;
-        if (!file.open(stdin, QIODevice::ReadOnly))
-            throw Failure{QStringLiteral("Standard input could not be read.")};
-        error = lists::readImportDevice(file, name, bytes);
+        if (stdinIsTerminal())
+            err(QStringLiteral("%1: reading the words from the terminal; end them with Ctrl-D.")
+                    .arg(Program));
+        try {
+            return tool::readStandardInput(MaxBytes);
+        } catch (const tool::FileError& e) {
+            throw Failure{e.message};
+        }
     } else {
         error = lists::readImportFile(path, name, bytes);
     }
@@ -429,11 +470,10 @@ int cmdImport(const QCommandLineParser& p, const QString& fileName) {
                 .arg(written.lists)
                 .arg(written.pairs)
                 .arg(fileName));
-    if (plan.skipped > 0) {
+    if (plan.skipped > 0)
         err(QStringLiteral("%1: %2 line(s) left out (see above).").arg(Program).arg(plan.skipped));
-        return ExitSkipped;
-    }
-    return ExitOk;
+    sayWhere();
+    return plan.skipped > 0 ? ExitSkipped : ExitOk;
 }
 
 void refuseName(const QString& name) {
@@ -449,6 +489,7 @@ int cmdNew(const QString& name) {
     refuseName(name);
     const int slot = store::listops::CreateList(name);
     out(QStringLiteral("Created the list \"%1\" in slot %2.").arg(name).arg(slot));
+    sayWhere();
     return ExitOk;
 }
 
@@ -462,15 +503,8 @@ int cmdRename(const QString& which, const QString& name) {
     }
     store::listops::RenameList(l.position, name);
     out(QStringLiteral("Renamed the list \"%1\" as \"%2\".").arg(l.name, name));
+    sayWhere();
     return ExitOk;
-}
-
-bool stdinIsTerminal() {
-#ifdef Q_OS_WIN
-    return true;
-#else
-    return ::isatty(0) == 1;
-#endif
 }
 
 int cmdDelete(const QCommandLineParser& p, const QString& which) {
@@ -482,7 +516,7 @@ int cmdDelete(const QCommandLineParser& p, const QString& which) {
                                "to ask on; give --yes to delete without asking.")};
         std::fprintf(stderr, "%s",
                      QStringLiteral("Remove the list: %1 (%2 word %3)? [y/N] ")
-                         .arg(l.name)
+                         .arg(lists::shownText(l.name))
                          .arg(l.pairs)
                          .arg(l.pairs == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"))
                          .toUtf8()
@@ -497,17 +531,58 @@ int cmdDelete(const QCommandLineParser& p, const QString& which) {
     }
     store::listops::DeleteList(l.position);
     out(QStringLiteral("Deleted the list \"%1\".").arg(l.name));
+    sayWhere();
     return ExitOk;
 }
 
+QString findingText(const store::Finding& f) {
+    if (f.file.isEmpty()) return f.what;
+    const QString where =
+        f.record >= 0 ? QStringLiteral("%1, record %2").arg(f.file).arg(f.record) : f.file;
+    return QStringLiteral("%1: %2%3")
+        .arg(where, f.what, f.inUse ? QString() : QStringLiteral(" (in a part no list uses)"));
+}
+
+// The program writes nothing into a store once it has found damage; neither does the tool.
+// Damage only in parts no list uses does not stop a change.
+void refuseDamagedStore() {
+    QStringList found;
+    for (const store::Finding& f : store::InspectStore())
+        if (f.inUse) found << findingText(f);
+    if (found.isEmpty()) return;
+    for (const QString& f : found) err(f);
+    throw Failure{QStringLiteral("The lists in %1 are damaged (%2 damage(s), see above; %3 check "
+                                 "tells them again). Nothing was written.")
+                      .arg(directoryShown())
+                      .arg(found.size())
+                      .arg(Program)};
+}
+
 int cmdCheck() {
-    const QList<store::Finding> findings = store::InspectStore();
-    for (const store::Finding& f : findings) {
-        const QString where =
-            f.record >= 0 ? QStringLiteral("%1, record %2").arg(f.file).arg(f.record) : f.file;
-        out(QStringLiteral("%1: %2%3")
-                .arg(where, f.what,
-                     f.inUse ? QString() : QStringLiteral(" (in a part no list uses)")));
+    QList<store::Finding> findings = store::InspectStore();
+    // A change whose journal or switch file the next opening completes is no damage: its
+    // files are between the states before and after it.
+    bool inProgress = false;
+    const QString problem = store::recoveryPending() ? store::pendingChangeProblem() : QString();
+    if (!problem.isEmpty()) findings << store::Finding{QString(), -1, problem, true};
+    if (store::recoveryPending() && problem.isEmpty()) {
+        inProgress = true;
+        findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                      [](const store::Finding& f) {
+                                          return f.record < 0 && storeOwnNames().contains(f.file) &&
+                                                 f.file != QLatin1String(store::ListFileName) &&
+                                                 f.file != QLatin1String(store::IndexFileName) &&
+                                                 f.file != QLatin1String(store::PairFileName);
+                                      }),
+                       findings.end());
+    }
+    for (const store::Finding& f : findings) out(findingText(f));
+    if (inProgress && findings.isEmpty()) {
+        out(QStringLiteral("A change of the lists in %1 is still being written; it is completed "
+                           "when the lists are next opened (by VELDIM or a command of %2 that "
+                           "writes).")
+                .arg(directoryShown(), Program));
+        return ExitInProgress;
     }
     if (!findings.isEmpty()) {
         err(QStringLiteral("%1: %2 damage(s) found in the lists of %3.")
@@ -566,7 +641,18 @@ int run(const QStringList& arguments) {
         p.addPositionalArgument(command->arguments.section(QLatin1Char(' '), 0, 0), QString(),
                                 command->arguments);
     p.setApplicationDescription(QString::fromUtf8(Summary));
-    if (!p.parse(arguments)) throw Failure{p.errorText(), ExitUsage};
+    if (!p.parse(arguments)) {
+        // "-words.tsv" reads as the options -w -o -r ...: say how to name such a file.
+        for (const QString& a : arguments.mid(1))
+            if (a.size() > 2 && a.startsWith(QLatin1Char('-')) &&
+                !a.startsWith(QLatin1String("--")) &&
+                (a.contains(QLatin1Char('.')) || QFileInfo::exists(a)))
+                throw Failure{
+                    p.errorText() +
+                        QStringLiteral(" For the file \"%1\", write -- %1 or ./%1.").arg(a),
+                    ExitUsage};
+        throw Failure{p.errorText(), ExitUsage};
+    }
     if (p.isSet(QStringLiteral("help"))) p.showHelp(0);
     const QStringList args = p.positionalArguments().mid(1);
     if (args.size() < command->minArgs || (command->maxArgs >= 0 && args.size() > command->maxArgs))
@@ -577,17 +663,29 @@ int run(const QStringList& arguments) {
             ExitUsage};
 
     startDirectory = QDir::currentPath();
+    bool seed = false;
     if (p.isSet(directory)) {
         const QString dir = p.value(directory);
         if (!QFileInfo(dir).isDir())
             throw Failure{QStringLiteral("%1: there is no such directory.").arg(dir)};
         if (!QDir::setCurrent(dir))
             throw Failure{QStringLiteral("%1: cannot work in this directory.").arg(dir)};
+    } else if (!tool::holdsStore(startDirectory)) {
+        // The lists VELDIM shows: those of its menu entry's directory, which gets the
+        // pre-entered lists the first time, as veldim-launch gives them.
+        const QString dir = tool::dataDirectory();
+        if (!QDir().mkpath(dir) || !QDir::setCurrent(dir))
+            throw Failure{QStringLiteral("%1: cannot work in this directory.")
+                              .arg(QDir::toNativeSeparators(dir))};
+        seed = !tool::holdsStore(dir) && !tool::starterDirectory().isEmpty();
     }
 
     // Writing commands hold the store for as long as they run; reading ones need not.
     store::StoreLock lock;
-    if (command->writes && !lock.tryLock()) throw Failure{lock.error()};
+    if ((command->writes || seed) && !lock.tryLock()) throw Failure{lock.error()};
+    if (seed && !tool::holdsStore(QDir::currentPath()))
+        tool::seedStore(QDir::currentPath(), tool::starterDirectory());
+    if (!command->writes) lock.unlock();
     if (name != QLatin1String("check") && store::recoveryPending()) {
         // A change a stop left unfinished is completed first, as the program does at every
         // opening of the store; a reading command does it only when no program holds the
@@ -603,6 +701,7 @@ int run(const QStringList& arguments) {
         store::RecoverStore();
         if (!command->writes) lock.unlock();
     }
+    if (command->writes) refuseDamagedStore();
 
     if (name == QLatin1String("list")) return cmdList();
     if (name == QLatin1String("export")) return cmdExport(p, args);
@@ -628,6 +727,9 @@ int main(int argc, char** argv) {
         return f.status;
     } catch (const store::StoreError& e) {
         err(Program + QStringLiteral(": ") + e.text());
+        return ExitFailed;
+    } catch (const tool::FileError& e) {
+        err(Program + QStringLiteral(": ") + e.message);
         return ExitFailed;
     }
 }
