@@ -114,8 +114,10 @@ QString messageProblem(const QString& error, const WorkDir& dir, const QString& 
     for (const QString& f : TheThree) named = named || error.contains(f);
     if (!named) return QStringLiteral("names none of the three files");
     if (!error.contains(dir.path())) return QStringLiteral("does not name the directory");
+    // The directory's own random name may hold any of these letters.
+    const QString said = QString(error).remove(dir.path());
     for (const char* bad : {"czT", "czJNL", ".tmp", "Unknown error", "std::", "bad_alloc"})
-        if (error.contains(QLatin1String(bad))) return QStringLiteral("says %1").arg(bad);
+        if (said.contains(QLatin1String(bad))) return QStringLiteral("says %1").arg(bad);
     if (!reason.isEmpty() && !error.contains(reason))
         return QStringLiteral("does not say \"%1\"").arg(reason);
     return QString();
