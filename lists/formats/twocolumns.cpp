@@ -102,13 +102,7 @@ ReadResult readTwoColumns(const QList<Record>& records, const ReadOptions& optio
         if (f.isEmpty()) continue;  // a blank line
         if (firstPair && !current) {
             if (const QString key = headerKey(f); !key.isEmpty()) {
-                if (isTitleKey(key) && f.size() == 2) {
-                    // KWordQuiz writes its file's name as the title: without its extension.
-                    static const QRegularExpression extension(
-                        QStringLiteral("\\.(kvtml|csv|tsv|txt|wql|xml)$"),
-                        QRegularExpression::CaseInsensitiveOption);
-                    title = f[1].trimmed().remove(extension);
-                }
+                if (isTitleKey(key) && f.size() == 2) title = f[1].trimmed();
                 result.notes.append(
                     {r.line, isTitleKey(key) && f.size() == 2
                                  ? QStringLiteral("\"%1\" is taken as the name of the list")
