@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the word-list readers and the import's checks: each input is a file of
 // one of the formats (its first byte picks the format, or the guess from a file name; the
-// second the options), read and planned as `veldim-lists import` does. Findings: a crash,
+// second the options; a first byte of 128 or more adds names the store has and a rename),
+// read and planned as `veldim-lists import` does. Findings: a crash,
 // a sanitizer report, an exception, a hang, and these broken promises:
 //  - the reading takes memory out of proportion to the file (more than MemoryBase plus
 //    MemoryPerByte for each byte of it);
 //  - a problem, a note or an error names a line the file does not have;
 //  - an import refused without --skip-bad still has lists to write, or lists of more than
-//    99 pairs, more lists than there is room for, words the store cannot hold;
+//    99 pairs, more lists than there is room for, words the store cannot hold, a name
+//    twice or one the store has;
 //  - an import that the plan allows, written into an empty directory, leaves a store that
 //    the inspection does not find sound, or lists other than the plan's;
 //  - the reading or the planning writes anything.
@@ -146,6 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.skipBad = flags & 1;
     options.read.russianColumn = (flags >> 1) & 3;
     if (flags & 8) options.listName = QStringLiteral("Named");
+    // Names the store has and names the user chose: the suffixes and renames of the rules.
+    if (pick >= 128) {
+        options.existingNames = {QStringLiteral("f"), QStringLiteral("words"),
+                                 QStringLiteral("Food")};
+        options.renames.insert(QStringLiteral("Food"), QStringLiteral("Named"));
+    }
     if (flags & 16) options.read.nativeIdentifier = (flags >> 5) & 3;
     const bool append = (flags & 0x80) && !(flags & 8);
     const int existing = append ? 95 : 0;
@@ -189,7 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (plan.lists.size() > (append ? 1 : store::MaxLists - (append ? 1 : 0)))
         finding("more lists than there is room for");
     int total = 0;
+    QStringList names = options.existingNames;
     for (const lists::PlannedList& l : plan.lists) {
+        if (!append && names.contains(l.name)) finding("a list name twice", l.name);
+        names << l.name;
         total += l.pairs.size();
         if (!append && (l.pairs.size() > store::MaxPairs || !lists::nameProblem(l.name).isEmpty()))
             finding("a list the store cannot hold", l.name);
