@@ -1650,6 +1650,47 @@ private slots:
         QVERIFY(de.out.contains(QStringLiteral("<locale>de</locale>")));
         QVERIFY(!de.out.contains(QStringLiteral("<locale>en</locale>")));
     }
+
+    // An Anki package (a zip file) is not written to a terminal: -o FILE or a pipe takes
+    // it. Run on one of script(1), where standard input and error are the terminal too.
+    void apkgNotOnTerminal_data() {
+        QTest::addColumn<QString>("command");  // typed on the terminal; $TOOL is veldim-lists
+        QTest::addColumn<int>("status");
+        QTest::newRow("apkg, no -o") << "\"$TOOL\" -C . export -f apkg" << 64;
+        QTest::newRow("apkg, -o -") << "\"$TOOL\" -C . export --format=apkg -o -" << 64;
+        // Before the store is opened: without -C, in a directory without lists, not even the
+        // lists of the menu entry's directory (h/.local/share/veldim) are made.
+        QTest::newRow("apkg, no -C") << "cd e && HOME=\"$PWD/h\" \"$TOOL\" export -f apkg" << 64;
+        QTest::newRow("apkg into a pipe") << "\"$TOOL\" -C . export -f apkg | cat >out.apkg" << 0;
+        QTest::newRow("apkg, -o FILE") << "\"$TOOL\" -C . export -f apkg -o out.apkg" << 0;
+        QTest::newRow("tsv, no -o") << "\"$TOOL\" -C . export" << 0;
+    }
+    void apkgNotOnTerminal() {
+        QFETCH(QString, command);
+        QFETCH(int, status);
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        WorkDir dir;
+        store::listops::AddLists({{QStringLiteral("Food"), {pair("bread", "хлеб")}}});
+        QVERIFY(QDir().mkdir(QStringLiteral("e")));
+        const QList<QByteArray> before = storeFiles();
+        const Run r = shell(QStringLiteral("script -qec '%1' /dev/null").arg(command));
+        QVERIFY2(r.status == status, qPrintable(r.out + r.err));
+        const bool refused = status != 0;
+        QCOMPARE(r.out.contains(QStringLiteral("veldim-lists: An Anki package is not written to "
+                                               "a terminal; write it to a file with -o FILE")),
+                 refused);
+        QVERIFY2(!r.out.contains(QStringLiteral("PK\x03\x04")), "a zip file on the terminal");
+        QCOMPARE(storeFiles(), before);
+        if (refused) {
+            QCOMPARE(namesIn(dir.path()), (QStringList{"VDBU.dat", "VDLX.dat", "VDNX.dat", "e"}));
+            QCOMPARE(namesIn(dir.file(QStringLiteral("e"))), QStringList());
+        } else if (command.contains(QStringLiteral("apkg"))) {
+            QVERIFY(dir.read(QStringLiteral("out.apkg")).startsWith("PK\x03\x04"));
+        } else {
+            QVERIFY(r.out.contains(QStringLiteral("bread\tхлеб")));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTool)

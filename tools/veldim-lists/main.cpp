@@ -125,7 +125,9 @@ QList<Command> commands() {
                                       "one deck a list under the deck \"VELDIM\")")),
           QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                              QStringLiteral("Write to FILE instead of standard output: the "
-                                            "whole file, or on a failure the old FILE kept."),
+                                            "whole file, or on a failure the old FILE kept. An "
+                                            "Anki package needs it when standard output is a "
+                                            "terminal."),
                              QStringLiteral("FILE")),
           QCommandLineOption(QStringLiteral("native-locale"),
                              QStringLiteral("KVTML: the locale of the native words (default en)."),
@@ -244,6 +246,39 @@ QStringList storeOwnNames() {
     return names;
 }
 
+lists::Format exportFormat(const QCommandLineParser& p) {
+    const QString formatText = p.value(QStringLiteral("format"));
+    std::optional<lists::Format> format = lists::Format::Tsv;
+    if (!formatText.isEmpty()) format = lists::formatFromName(formatText);
+    if (!format || (*format != lists::Format::Tsv && *format != lists::Format::Csv &&
+                    *format != lists::Format::Kvtml && *format != lists::Format::Apkg))
+        throw Failure{QStringLiteral("Unknown export format \"%1\"; use tsv, csv, kvtml or apkg.")
+                          .arg(formatText),
+                      ExitUsage};
+    return *format;
+}
+
+// Whether standard input (0) or output (1) is a terminal. Where it cannot be asked, input
+// is taken for one (so the hint on how to end it shows) and output is not.
+bool isTerminal(int fd) {
+#ifdef Q_OS_WIN
+    return fd == 0;
+#else
+    return ::isatty(fd) == 1;
+#endif
+}
+
+// Checked before the store is opened (or first filled): a zip file on a terminal is
+// garbage on the screen and may leave it in a state the user has to reset.
+void refuseBinaryOnTerminal(const QCommandLineParser& p) {
+    const QString output = p.value(QStringLiteral("output"));
+    if (exportFormat(p) == lists::Format::Apkg &&
+        (output.isEmpty() || output == QLatin1String("-")) && isTerminal(1))
+        throw Failure{QStringLiteral("An Anki package is not written to a terminal; write it to "
+                                     "a file with -o FILE, or into a pipe. Nothing was written."),
+                      ExitUsage};
+}
+
 int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     const QString output = p.value(QStringLiteral("output"));
     if (!output.isEmpty() && output != QLatin1String("-")) {
@@ -254,14 +289,7 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
                                          "writes over the lists' own files. Nothing was written.")
                               .arg(output, own, directoryShown())};
     }
-    const QString formatText = p.value(QStringLiteral("format"));
-    std::optional<lists::Format> format = lists::Format::Tsv;
-    if (!formatText.isEmpty()) format = lists::formatFromName(formatText);
-    if (!format || (*format != lists::Format::Tsv && *format != lists::Format::Csv &&
-                    *format != lists::Format::Kvtml && *format != lists::Format::Apkg))
-        throw Failure{QStringLiteral("Unknown export format \"%1\"; use tsv, csv, kvtml or apkg.")
-                          .arg(formatText),
-                      ExitUsage};
+    const lists::Format format = exportFormat(p);
 
     const QList<store::listops::ListInfo> all = store::listops::ReadLists();
     QList<store::listops::ListInfo> chosen;
@@ -304,7 +332,7 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
                                    "or another control character; an import refuses it.")
                         .arg(Program, l.name)
                         .arg(k));
-            } else if (*format == lists::Format::Tsv && r.nativeText.startsWith(QLatin1Char('#'))) {
+            } else if (format == lists::Format::Tsv && r.nativeText.startsWith(QLatin1Char('#'))) {
                 ++changed;
                 err(QStringLiteral("%1: list \"%2\", pair %3 (\"%4\"): the native word begins with "
                                    "\"#\", which TSV cannot carry; an import reads it as a comment "
@@ -319,14 +347,14 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     }
 
     QByteArray bytes;
-    if (*format == lists::Format::Tsv) bytes = lists::writeTsv(exported);
-    if (*format == lists::Format::Csv) bytes = lists::writeCsv(exported);
-    if (*format == lists::Format::Kvtml) {
+    if (format == lists::Format::Tsv) bytes = lists::writeTsv(exported);
+    if (format == lists::Format::Csv) bytes = lists::writeCsv(exported);
+    if (format == lists::Format::Kvtml) {
         const QString title =
             exported.size() == 1 ? exported.first().name : QStringLiteral("VELDIM word lists");
         bytes = lists::writeKvtml(exported, p.value(QStringLiteral("native-locale")), title);
     }
-    if (*format == lists::Format::Apkg) {
+    if (format == lists::Format::Apkg) {
         QString why;
         bytes = lists::writeAnkiPackage(exported, why);
         if (bytes.isEmpty())
@@ -353,14 +381,6 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     return changed > 0 ? ExitSkipped : ExitOk;
 }
 
-bool stdinIsTerminal() {
-#ifdef Q_OS_WIN
-    return true;
-#else
-    return ::isatty(0) == 1;
-#endif
-}
-
 // More than a full store's worth of words in any format, many times over.
 constexpr qint64 MaxBytes = 32 * 1024 * 1024;
 
@@ -368,7 +388,7 @@ QByteArray readUserFile(const QString& path, const QString& name) {
     QByteArray bytes;
     QString error;
     if (name == QLatin1String("-")) {
-        if (stdinIsTerminal())
+        if (isTerminal(0))
             err(QStringLiteral("%1: reading the words from the terminal; end them with Ctrl-D.")
                     .arg(Program));
         try {
@@ -510,7 +530,7 @@ int cmdRename(const QString& which, const QString& name) {
 int cmdDelete(const QCommandLineParser& p, const QString& which) {
     const auto l = resolveList(store::listops::ReadLists(), which);
     if (!p.isSet(QStringLiteral("yes"))) {
-        if (!stdinIsTerminal())
+        if (!isTerminal(0))
             throw Failure{
                 QStringLiteral("delete asks before it deletes, and there is no terminal "
                                "to ask on; give --yes to delete without asking.")};
@@ -661,6 +681,8 @@ int run(const QStringList& arguments) {
                 .arg(command->name, command->arguments.isEmpty() ? QStringLiteral("no arguments")
                                                                  : command->arguments),
             ExitUsage};
+
+    if (name == QLatin1String("export")) refuseBinaryOnTerminal(p);
 
     startDirectory = QDir::currentPath();
     bool seed = false;
