@@ -2,6 +2,7 @@
 // veldim-import FILE: the import window a file manager opens for a word-list file. It
 // imports into the lists of VELDIM's menu entry (veldim-launch, beside this program).
 #include "importer/importwindow.h"
+#include "screens/display.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,6 +13,14 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // One line in place of Qt's abort, as veldim says it; the tool imports without a window.
+    if (!display::displayLooksReachable()) {
+        std::fprintf(stderr,
+                     "veldim-import: no display found (DISPLAY is not set or not reachable) for "
+                     "the import window; to import without a screen use: veldim-lists import "
+                     "FILE\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veldim-import"));
     QApplication::setApplicationVersion(QStringLiteral(VELDIM_VERSION));
