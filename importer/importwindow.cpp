@@ -7,6 +7,7 @@
 #include "store/storeerror.h"
 #include "store/storelock.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,6 +32,13 @@ QString counted(qint64 n, const char* one, const char* many) {
 QString listsAndPairs(qint64 lists, qint64 pairs) {
     return QStringLiteral("%1 with %2")
         .arg(counted(lists, "list", "lists"), counted(pairs, "word pair", "word pairs"));
+}
+
+// ", leaving out 3 bad lines (named above)" of a plan that leaves lines out.
+QString leftOut(const lists::ImportPlan& plan) {
+    if (plan.skipped == 0) return QString();
+    return QStringLiteral(", leaving out %1 (named above)")
+        .arg(counted(plan.skipped, "bad line", "bad lines"));
 }
 
 struct Totals {
@@ -115,6 +123,8 @@ ImportWindow::ImportWindow(const QString& filePath, const QString& launcher, QWi
     messagesView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     auto* messagesCaption = new QLabel(QStringLiteral("&Notes and errors:"), this);
     messagesCaption->setBuddy(messagesView);
+    skipBadBox = new QCheckBox(QStringLiteral("Leave out the &bad lines"), this);
+    skipBadBox->setObjectName(QStringLiteral("skipBadBox"));
 
     importButton = new QPushButton(QStringLiteral("&Import"), this);
     importButton->setObjectName(QStringLiteral("importButton"));
@@ -138,18 +148,21 @@ ImportWindow::ImportWindow(const QString& filePath, const QString& launcher, QWi
     layout->addWidget(listsView, 2);
     layout->addWidget(messagesCaption);
     layout->addWidget(messagesView, 3);
+    layout->addWidget(skipBadBox);
     layout->addWidget(progress);
     layout->addWidget(statusLabel);
     layout->addLayout(buttons);
 
     setTabOrder(listsView, messagesView);
-    setTabOrder(messagesView, importButton);
+    setTabOrder(messagesView, skipBadBox);
+    setTabOrder(skipBadBox, importButton);
     setTabOrder(importButton, startButton);
     setTabOrder(startButton, cancelButton);
 
     connect(importButton, &QPushButton::clicked, this, &ImportWindow::importClicked);
     connect(startButton, &QPushButton::clicked, this, &ImportWindow::startClicked);
     connect(cancelButton, &QPushButton::clicked, this, &ImportWindow::reject);
+    connect(skipBadBox, &QCheckBox::toggled, this, &ImportWindow::skipBadToggled);
     resize(520, 440);  // 1040 x 880 at 200 %: still on a 1280 x 1024 screen
     setState(State::Reading, QStringLiteral("Reading %1 ...").arg(lists::shownText(shownName_)));
 }
@@ -177,6 +190,9 @@ void ImportWindow::setState(State state, const QString& status) {
                               ? QStringLiteral("&Retry")
                               : QStringLiteral("&Import"));
     startButton->setVisible(state == State::Done);
+    // Of use once the file is read and has bad lines (or to take the choice back).
+    skipBadBox->setEnabled(read_ && state != State::Reading && state != State::Done &&
+                           (plan_.errorCount > 0 || skipBadBox->isChecked()));
     cancelButton->setText(state == State::Done || state == State::Refused
                               ? QStringLiteral("&Close")
                               : QStringLiteral("&Cancel"));
@@ -220,9 +236,11 @@ QStringList ImportWindow::askLauncher(const QString& argument, QString& error) c
     return lines;
 }
 
-lists::ImportPlan ImportWindow::plan(const QStringList& names, const QByteArray& content) const {
+lists::ImportPlan ImportWindow::plan(const QStringList& names, const QByteArray& content,
+                                     bool skipBad) const {
     lists::ImportOptions options;
     options.existingNames = names;  // a new list's name avoids them
+    options.skipBad = skipBad;
     return lists::planImport(shownName_, content, options, store::MaxLists - int(names.size()));
 }
 
@@ -248,31 +266,48 @@ void ImportWindow::start() {
         return;
     }
 
+    planInBackground();
+}
+
+void ImportWindow::planInBackground() {
+    delete worker_;  // the last one has ended: planned() waited for it
     progress->setRange(0, 0);
-    worker_ = QThread::create([this, names = plannedNames_] {
-        QByteArray content;
-        const QString readError = lists::readImportFile(
-            filePath_, shownName_, content, [this](qint64 done, qint64 total) {
-                QMetaObject::invokeMethod(
-                    this, [this, done, total] { readProgress(done, total); }, Qt::QueuedConnection);
-                return !stop_.load();
-            });
+    worker_ = QThread::create([this, names = plannedNames_, skipBad = skipBadBox->isChecked(),
+                               read = read_, content = content_]() mutable {
+        QString readError;
+        if (!read)
+            readError = lists::readImportFile(
+                filePath_, shownName_, content, [this](qint64 done, qint64 total) {
+                    QMetaObject::invokeMethod(
+                        this, [this, done, total] { readProgress(done, total); },
+                        Qt::QueuedConnection);
+                    return !stop_.load();
+                });
         lists::ImportPlan result;
         if (readError.isEmpty() && !stop_) {
             QMetaObject::invokeMethod(
                 this, [this] { readProgress(-1, 0); }, Qt::QueuedConnection);
-            result = plan(names, content);
+            result = plan(names, content, skipBad);
         }
         QMetaObject::invokeMethod(
             this,
             [this, readError, result, content] {
                 content_ = content;
+                read_ = readError.isEmpty();
                 planned(readError, result);
             },
             Qt::QueuedConnection);
     });
     worker_->setParent(this);
     worker_->start();
+}
+
+void ImportWindow::skipBadToggled() {
+    if (!read_ || state_ == State::Reading || state_ == State::Done) return;
+    // Planned again with the choice: the bad lines left out (and named) or refusing.
+    refocusSkipBad_ = skipBadBox->hasFocus();
+    setState(State::Reading, QStringLiteral("Checking the words ..."));
+    planInBackground();
 }
 
 void ImportWindow::readProgress(qint64 done, qint64 total) {
@@ -297,6 +332,8 @@ void ImportWindow::planned(const QString& readError, const lists::ImportPlan& pl
     }
     plan_ = plan;
     showPlan();
+    if (refocusSkipBad_ && skipBadBox->isEnabled()) skipBadBox->setFocus();
+    refocusSkipBad_ = false;
 }
 
 bool ImportWindow::fillPlan() {
@@ -333,8 +370,8 @@ void ImportWindow::showPlan() {
         setState(State::Locked, lockedMessage(probe.error()));
         return;
     }
-    setState(State::Ready, QStringLiteral("Import adds %1 to VELDIM's main menu.")
-                               .arg(listsAndPairs(plan_.lists.size(), pairs)));
+    setState(State::Ready, QStringLiteral("Import adds %1 to VELDIM's main menu%2.")
+                               .arg(listsAndPairs(plan_.lists.size(), pairs), leftOut(plan_)));
 }
 
 void ImportWindow::importClicked() {
@@ -363,16 +400,16 @@ void ImportWindow::importClicked() {
             // The lists changed since the file was checked: checked again against the names
             // and the room there are now.
             plannedNames_ = names;
-            plan_ = plan(names, content_);
+            plan_ = plan(names, content_, skipBadBox->isChecked());
             if (!fillPlan()) return;
         }
         const lists::ImportWritten written = lists::writeImport(plan_);
         const Totals now = storeTotals();
         lock.unlock();
         setState(State::Done,
-                 QStringLiteral("Imported %1 from %2. VELDIM's main menu now has %3.")
+                 QStringLiteral("Imported %1 from %2%3. VELDIM's main menu now has %4.")
                      .arg(listsAndPairs(written.lists, written.pairs), lists::shownText(shownName_),
-                          listsAndPairs(now.lists, now.pairs)));
+                          leftOut(plan_), listsAndPairs(now.lists, now.pairs)));
     } catch (const store::StoreError& e) {
         // A damaged store refuses every write from now on (the damage latch): only a failed
         // write (a full disk) is worth a retry.

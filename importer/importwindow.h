@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -51,6 +52,7 @@ public:
     QProgressBar* progress;
     QTreeWidget* listsView;
     QPlainTextEdit* messagesView;
+    QCheckBox* skipBadBox;  // "Leave out the bad lines", as veldim-lists import --skip-bad
     QPushButton* importButton;
     QPushButton* startButton;
     QPushButton* cancelButton;
@@ -63,6 +65,8 @@ protected:
 
 private:
     void setState(State state, const QString& status);
+    // Reads the file (once) and plans it, off the GUI thread.
+    void planInBackground();
     void readProgress(qint64 done, qint64 total);
     void planned(const QString& readError, const lists::ImportPlan& plan);
     // Shows the plan's lists and messages; false (and refused) when it cannot be written.
@@ -70,8 +74,9 @@ private:
     void showPlan();
     void importClicked();
     void startClicked();
+    void skipBadToggled();
     // The file's plan against a store that holds lists of these names.
-    lists::ImportPlan plan(const QStringList& names, const QByteArray& content) const;
+    lists::ImportPlan plan(const QStringList& names, const QByteArray& content, bool skipBad) const;
     // The launcher's answer to `argument`, a line each, or nothing and `error`.
     QStringList askLauncher(const QString& argument, QString& error) const;
 
@@ -80,6 +85,8 @@ private:
     QString launcher_;
     State state_ = State::Reading;
     QByteArray content_;
+    bool read_ = false;            // content_ holds the whole file
+    bool refocusSkipBad_ = false;  // the box had the focus when it was toggled
     lists::ImportPlan plan_;
     QStringList plannedNames_;  // the lists the plan was checked against
     QString dataDir_;           // as veldim-launch --data-dir named it

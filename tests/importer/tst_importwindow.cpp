@@ -10,6 +10,7 @@
 #include "store/storelock.h"
 #include "store/transaction.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -203,6 +204,7 @@ private slots:
         QVERIFY(w->importButton->isDefault());
         QCOMPARE(w->importButton->text(), QStringLiteral("&Import"));
         QVERIFY(!w->progress->isVisible());
+        QVERIFY(!w->skipBadBox->isEnabled());  // nothing to leave out
         // Looking wrote nothing, and made no data directory.
         QVERIFY(!QFileInfo::exists(dataDir_));
     }
@@ -530,6 +532,89 @@ private slots:
         QCOMPARE(w->listsView->currentItem()->text(0), QStringLiteral("Home"));
         QCOMPARE(w->state(), State::Ready);
         QVERIFY(!QFileInfo::exists(dataDir_));
+    }
+
+    // "Leave out the bad lines" (Alt+B, Space) plans the file again as --skip-bad does: the
+    // good lines become Import's, the bad ones stay named; errors that no skipping mends
+    // still refuse it. Taken back, the file is refused again.
+    void leaveOutBadLines_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("rows");  // none: still refused
+        QTest::addColumn<QString>("status");
+        QTest::newRow("one bad line")
+            << "words.tsv" << QByteArray("#list:Food\nbread\tхлеб\ntea\tчай5\nmilk\tмолоко\n")
+            << QStringList{"Food:2"}
+            << "Import adds 1 list with 2 word pairs to VELDIM's main menu, leaving out 1 bad line "
+               "(named above).";
+        QTest::newRow("two bad lines, one of them a whole list")
+            << "words.tsv" << QByteArray("#list:Food\nbread\tхлеб\ntea\tчай5\n#list:Bad\nx\tу1\n")
+            << QStringList{"Food:1"}
+            << "Import adds 1 list with 1 word pair to VELDIM's main menu, leaving out 2 bad lines "
+               "(named above).";
+        QTest::newRow("every line bad") << "words.tsv" << QByteArray("a\tб1\nb\tв2\n")
+                                        << QStringList{} << "2 errors in words.tsv";
+        QTest::newRow("a quote never closed")
+            << "words.csv" << QByteArray("bread,хлеб\ntea,чай5\n\"milk,молоко\n") << QStringList{}
+            << "2 errors in words.csv";
+    }
+    void leaveOutBadLines() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, status);
+        makeStore();
+        const QList<QByteArray> before = storeFiles(dataDir_);
+        ImportWindow* w = open(write(name, content));
+        QCOMPARE(w->state(), State::Refused);
+        const QStringList errors = lines(w->messagesView);
+        const QString refused = w->statusLabel->text();
+        QVERIFY(w->skipBadBox->isEnabled());
+        QVERIFY(!w->skipBadBox->isChecked());
+        auto planned = [w] {
+            for (int i = 0; i < 200 && w->state() == State::Reading; ++i) QTest::qWait(20);
+        };
+        w->messagesView->setFocus();
+        press(Qt::Key_Tab);  // the box comes after the messages
+        QCOMPARE(QApplication::focusWidget(), w->skipBadBox);
+        w->cancelButton->setFocus();
+        press(Qt::Key_B, Qt::AltModifier);
+        planned();
+        QVERIFY(w->skipBadBox->isChecked());
+        QCOMPARE(QApplication::focusWidget(), w->skipBadBox);
+        QCOMPARE(lines(w->messagesView), errors);  // what is left out, named as before
+        QCOMPARE(rowsOf(w->listsView), rows);
+        QVERIFY2(w->statusLabel->text().startsWith(status), qPrintable(w->statusLabel->text()));
+        if (rows.isEmpty()) {
+            QCOMPARE(w->state(), State::Refused);
+            QVERIFY(!w->importButton->isEnabled());
+            QVERIFY(w->skipBadBox->isEnabled());  // to be taken back
+            press(Qt::Key_Return);
+            QCOMPARE(storeFiles(dataDir_), before);
+            return;
+        }
+        QCOMPARE(w->state(), State::Ready);
+        QVERIFY(w->importButton->isDefault());
+        // Taken back with Space: refused as at first; and once more left out.
+        press(Qt::Key_Space);
+        planned();
+        QCOMPARE(w->state(), State::Refused);
+        QCOMPARE(w->statusLabel->text(), refused);
+        QCOMPARE(w->listsView->topLevelItemCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->skipBadBox);
+        press(Qt::Key_Space);
+        planned();
+        QCOMPARE(w->state(), State::Ready);
+        // Enter imports the good lines only.
+        press(Qt::Key_Return);
+        QCOMPARE(w->state(), State::Done);
+        QCOMPARE(listsIn(dataDir_), QStringList{"Mine:1"} + rows);
+        const QString leftOut = status.mid(status.indexOf(QStringLiteral(", leaving out")));
+        QVERIFY2(
+            w->statusLabel->text().contains(QStringLiteral("from words.tsv") + leftOut.chopped(1) +
+                                            QStringLiteral(". VELDIM's main menu now has")),
+            qPrintable(w->statusLabel->text()));
+        QVERIFY(!w->skipBadBox->isEnabled());
     }
 
     // A file that cannot be read or is no word list is named with what is wrong, and
