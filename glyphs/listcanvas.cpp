@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -128,10 +129,18 @@ void unmapPicture(void* pixels) {
 }
 #endif
 
+// Pictures of hidden screens, still mapped.
+std::vector<QImage>& Released() {
+    static std::vector<QImage> released;
+    return released;
+}
+constexpr int ReleaseDelayMs = 100;
+
 // A white canvas picture. Its 8 MB (at 100 %) are mapped from the system for it alone, so
 // that giving the picture back returns them at once; the heap would keep them after the
 // first few.
 QImage MakeWhitePicture() {
+    Released().clear();  // never two pictures where one will do
     const int s = PictureScale();
 #ifdef Q_OS_UNIX
     void* pixels =
@@ -171,6 +180,18 @@ QImage& ListCanvas::canvasPicture() {
 
 void ListCanvas::drawnOn(const QRect& r) {
     drawnBottom_ = std::max(drawnBottom_, std::min(r.bottom() + 1, CanvasHeight));
+}
+
+void ListCanvas::ReleasePicture() {
+    if (picture_.isNull()) return;
+    // Unmapping takes milliseconds (33 MB at 200 %), which the switch to the next screen
+    // would wait for: it is done once that screen is drawn.
+    Released().push_back(std::exchange(picture_, QImage()));
+    if (Released().size() == 1) QTimer::singleShot(ReleaseDelayMs, [] { Released().clear(); });
+}
+
+bool ListCanvas::hasReleasedPictures() {
+    return !Released().empty();
 }
 
 void ListCanvas::PrepareSparePicture() {

@@ -93,7 +93,10 @@ public:
     // Gives the picture's memory back to the system while the screen is hidden. Every
     // screen clears its canvas before it draws again when it is shown, so nothing of it
     // could be seen again; the next use makes a white picture.
-    void ReleasePicture() { picture_ = QImage(); }
+    // The picture goes; its memory goes back to the system shortly after (the next screen's
+    // first frame is not held up by it).
+    void ReleasePicture();
+    static bool hasReleasedPictures();
 
     // One white picture made ahead, while the user looks at the screen from which a list
     // screen is opened: the next canvas that needs a picture takes it instead of making

@@ -17,9 +17,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <exception>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace veldim {
 namespace {
@@ -41,6 +46,37 @@ void PrepareSelectedListTexts(Screens& s) {
     }
 }
 
+// Paints a hidden screen into a picture nobody sees.
+void RenderHidden(Form* f) {
+    if (f->isVisible()) return;
+    QImage scratch(f->size(), QImage::Format_RGB32);
+    f->render(&scratch);
+}
+
+// The list editor's window picture (its backing store) made and touched while the menu is
+// on show, so that its opening, the one most often timed by the user's eye, costs no more
+// than a later one.
+void PrepareEditorWindowPicture(Screens& s) {
+    QBackingStore* store = s.form1->backingStore();
+    if (!store || s.form1->isVisible() || store->size() == s.form1->size()) return;
+    const QRegion all(s.form1->rect());
+    store->resize(s.form1->size());
+    store->beginPaint(all);
+    QPainter(store->paintDevice()).fillRect(s.form1->rect(), s.form1->palette().window());
+    store->endPaint();
+}
+
+// The window pictures of the list screens (1.8 MB each at 100 %, four times that at 200 %)
+// go back to the system while the information screen is on show: only the menu can come
+// next. A window whose picture is not of its size is painted whole when it is shown.
+void GiveBackListWindowPictures(Screens& s) {
+    for (Form* f :
+         {static_cast<Form*>(s.form1), static_cast<Form*>(s.form3), static_cast<Form*>(s.form4)}) {
+        QBackingStore* store = f->backingStore();
+        if (store && !f->isVisible() && store->size() != QSize(1, 1)) store->resize(QSize(1, 1));
+    }
+}
+
 // Paints every screen that has not been shown yet once into a picture nobody sees: its
 // controls are polished, its pictures decoded and its fonts loaded now rather than when
 // the user opens it. Then writes every printable letter once as the list canvases write
@@ -50,19 +86,8 @@ void WarmUpScreens(Screens& s) {
     for (Form* f : {static_cast<Form*>(s.form2), static_cast<Form*>(s.form1),
                     static_cast<Form*>(s.form3), static_cast<Form*>(s.form4)}) {
         if (f->isVisible()) continue;
-        QImage scratch(f->size(), QImage::Format_RGB32);
-        f->render(&scratch);
+        RenderHidden(f);
         f->winId();  // its window made now; mapped when it is shown
-    }
-    // The list editor's window picture (its backing store) made and touched once, so that
-    // its first opening, the one most often timed by the user's eye, costs no more than
-    // later ones.
-    if (QBackingStore* store = s.form1->backingStore(); store && !s.form1->isVisible()) {
-        const QRegion all(s.form1->rect());
-        store->resize(s.form1->size());
-        store->beginPaint(all);
-        QPainter(store->paintDevice()).fillRect(s.form1->rect(), s.form1->palette().window());
-        store->endPaint();
     }
     // A list chosen in the menu gets its texts prepared shortly after, once the choosing
     // has come to rest.
@@ -79,6 +104,14 @@ void WarmUpScreens(Screens& s) {
     glyphs::PictureText().write(scratch, 0, 0, letters);
 }
 
+// What the heap holds free at its top and in whole free pages goes back to the system
+// (about 1.5 MB after the warm-up).
+void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 void PrepareAfterPaint(Form* shown) {
@@ -86,14 +119,21 @@ void PrepareAfterPaint(Form* shown) {
     if (shown == s.form5) {
         // From here only the main menu can come next, which draws no list.
         glyphs::ListCanvas::DropSparePicture();
+        GiveBackListWindowPictures(s);
         static bool warmedUp = false;
         if (!warmedUp) {
             warmedUp = true;
             WarmUpScreens(s);
         }
+        // The style's pictures of every button in every state it was seen in (3 MB after
+        // a walk through the screens) go too; the menu's are made again at once.
+        QPixmapCache::clear();
+        RenderHidden(s.form2);
+        GiveBackFreedMemory();
     } else if (shown == s.form2) {
         // The list editor, show or test screen may come next: each needs a white canvas.
         glyphs::ListCanvas::PrepareSparePicture();
+        PrepareEditorWindowPicture(s);
         PrepareSelectedListTexts(s);
     }
 }

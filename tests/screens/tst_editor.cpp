@@ -858,6 +858,9 @@ void TestEditor::menuAndBackShowsTheListAsStored() {
     QVERIFY(!HeldOpen(ed.dir, QStringLiteral("VDBU.dat")));
     QVERIFY(!HeldOpen(ed.dir, QStringLiteral("VDNX.dat")));
     QVERIFY(!e->imgMAIN->hasPicture());  // hidden, the canvas gives its memory back
+    // after the menu's frame, not within it
+    QVERIFY(glyphs::ListCanvas::hasReleasedPictures());
+    QTRY_VERIFY(!glyphs::ListCanvas::hasReleasedPictures());
 
     ed.screens->form2->lblLISTNR->setText(QStringLiteral("1"));
     ed.click(ed.screens->form2->buttSave);

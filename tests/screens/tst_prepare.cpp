@@ -18,6 +18,7 @@
 #include "screens/tjecko.h"
 #include "store/storeerror.h"
 
+#include <QBackingStore>
 #include <QListWidget>
 
 #include <sys/stat.h>
@@ -69,6 +70,7 @@ private slots:
     // First: the warm-up runs once in a process.
     void hiddenScreensPaintedAheadPrepareNothing();
     void theSelectedListIsPrepared();
+    void aWindowPictureGivenBackIsPaintedWhole();
     void aDamagedListIsLeftToTheScreens_data();
     void aDamagedListIsLeftToTheScreens();
 };
@@ -121,6 +123,44 @@ void TestPrepare::hiddenScreensPaintedAheadPrepareNothing() {
     QVERIFY(!glyphs::ListCanvas::hasSparePicture());
     drive::showMenu(*s);
     QTRY_VERIFY(glyphs::ListCanvas::hasSparePicture());
+    VERIFY_ASKER(asker);
+}
+
+namespace {
+// What the window system is given of `f`: its window picture as last painted.
+QImage windowPicture(Form* f) {
+    QBackingStore* store = f->backingStore();
+    if (!store || store->paintDevice()->devType() != QInternal::Image) return QImage();
+    return static_cast<QImage*>(store->paintDevice())->copy();
+}
+}  // namespace
+
+// On the information screen the list screens' window pictures go back to the system; the
+// editor's is made again on the menu, and the editor shown again shows every pixel.
+void TestPrepare::aWindowPictureGivenBackIsPaintedWhole() {
+    WorkDir dir;
+    writeStore(dir, 1);
+    ScriptedAsker asker;
+    auto s = CreateScreens();
+    drive::showMenu(*s);
+    drive::openFromMenu(*s, s->form1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(s->form1));
+    QTRY_VERIFY(!windowPicture(s->form1).isNull());
+    QTest::qWait(2 * PrepareDelayMs);
+    const QImage shown = windowPicture(s->form1);
+    const QSize size = s->form1->backingStore()->size();
+
+    SwitchScreen(s->form1, s->form2);
+    SwitchScreen(s->form2, s->form5);
+    PrepareAfterPaint(s->form5);
+    QCOMPARE(s->form1->backingStore()->size(), QSize(1, 1));
+    SwitchScreen(s->form5, s->form2);
+    PrepareAfterPaint(s->form2);
+    QCOMPARE(s->form1->backingStore()->size(), size);
+
+    drive::openFromMenu(*s, s->form1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(s->form1));
+    QTRY_COMPARE(windowPicture(s->form1), shown);
     VERIFY_ASKER(asker);
 }
 
