@@ -98,10 +98,14 @@ void Form::closeEvent(QCloseEvent* e) {
 
 void SwitchScreen(Form* from, Form* to) {
     TForm5* info = from->screens().form5;
-    info->lblPOSX->setText(QString::number(from->x()));
-    info->lblPOSY->setText(QString::number(from->y()));
+    // The client area's place, read and set alike: under a window manager the frame of a
+    // window shown for the first time is not known yet, so a frame place read from one
+    // window and set on the next moved every new screen by the title bar's height.
+    info->lblPOSX->setText(QString::number(from->geometry().x()));
+    info->lblPOSY->setText(QString::number(from->geometry().y()));
     to->show();
-    to->move(info->lblPOSX->text().toInt(), info->lblPOSY->text().toInt());
+    to->setGeometry(
+        QRect(QPoint(info->lblPOSX->text().toInt(), info->lblPOSY->text().toInt()), to->size()));
     from->hide();
     to->show();
     to->raise();

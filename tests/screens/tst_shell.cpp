@@ -166,12 +166,16 @@ void TestShell::switchScreenCarriesThePosition() {
     TForm5* info = screens->form5;
     info->show();
     info->move(123, 77);
+    // The place handed over is the client area's, which the window system reports at once;
+    // a window frame's size comes later, or never before a window's first show.
+    const QPoint client = info->geometry().topLeft();
     drive::click(info->BitBtn1);
     QVERIFY(!info->isVisible());
     QVERIFY(screens->form2->isVisible());
+    QCOMPARE(screens->form2->geometry().topLeft(), client);
     QCOMPARE(screens->form2->pos(), QPoint(123, 77));
-    QCOMPARE(info->lblPOSX->text(), QStringLiteral("123"));
-    QCOMPARE(info->lblPOSY->text(), QStringLiteral("77"));
+    QCOMPARE(info->lblPOSX->text(), QString::number(client.x()));
+    QCOMPARE(info->lblPOSY->text(), QString::number(client.y()));
 
     // The user moves the menu; Info brings the information screen back there.
     screens->form2->move(40, 30);
@@ -179,6 +183,7 @@ void TestShell::switchScreenCarriesThePosition() {
     QVERIFY(info->isVisible());
     QVERIFY(!screens->form2->isVisible());
     QCOMPARE(info->pos(), QPoint(40, 30));
+    QCOMPARE(info->geometry().topLeft(), screens->form2->geometry().topLeft());
     VERIFY_ASKER(asker);
 }
 
