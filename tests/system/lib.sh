@@ -41,6 +41,36 @@ stop_all() {
   wait 2>/dev/null || true
 }
 
+# Starts openbox, a window manager as a desktop has one (title bars, frames, focus), on the
+# private display, with its default settings; sets WM_PID once it manages the screen.
+start_openbox() {
+  local home
+  home=$(mktemp -d)
+  XDG_CONFIG_HOME="$home" XDG_CACHE_HOME="$home" XDG_DATA_HOME="$home" \
+    openbox --sm-disable >"$home/openbox.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$home/openbox.log" >&2
+  echo "could not start openbox" >&2
+  return 1
+}
+
+stop_openbox() {
+  kill "$WM_PID" 2>/dev/null || true
+  wait "$WM_PID" 2>/dev/null || true
+  WM_PID=
+}
+
+# The desktop place of a window's client area (its top left inside any frame): "x y".
+client_place() {  # client_place <window>
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    END { print x, y }'
+}
+
 # Waits until a window named VELDIM is mapped; prints its id.
 wait_window() {
   local id
