@@ -17,6 +17,18 @@
 
 namespace veldim {
 
+QIcon ProgramIcon() {
+    // The 16-pixel picture of the windows, and the larger ones the desktop installs, so
+    // that a task switcher or a window list draws none of them scaled up.
+    static const QIcon icon = [] {
+        QIcon i(QStringLiteral(":/veldim/icon.png"));
+        for (int size : IconSizes)
+            if (size != 16) i.addFile(QStringLiteral(":/veldim/icons/veldim-%1.png").arg(size));
+        return i;
+    }();
+    return icon;
+}
+
 Form::Form(Screens& screens, const char* className, QSize clientSize, QColor background)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -24,7 +36,7 @@ Form::Form(Screens& screens, const char* className, QSize clientSize, QColor bac
       screens_(screens) {
     setObjectName(QLatin1String(className));
     setWindowTitle(QLatin1String(AppTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/veldim/icon.png")));
+    setWindowIcon(ProgramIcon());
     setFixedSize(clientSize);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, background);
@@ -206,7 +218,7 @@ void SetUpApplication() {
     glyphs::loadBundledFonts();
     QApplication::setApplicationName(QLatin1String(AppTitle));
     QApplication::setApplicationDisplayName(QLatin1String(AppTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veldim/icon.png")));
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 }  // namespace veldim
