@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A second start in the directory of a running VELDIM brings that one's window to the
+# front and ends, with no box; under a window manager (openbox), as on a desktop. A VELDIM
+# in another directory runs beside it; a minimised window comes back; a program that died
+# leaves nothing in the way of the next; when the lists are held by another program the
+# error box stays. The windows carry the icon in every hicolor size.
+# Usage: secondstart.sh <veldim binary> <artifact dir>
+set -euo pipefail
+bin="$1"
+ART="$2"
+TEST_NAME=secondstart
+. "$(dirname "$0")/lib.sh"
+require_tools Xvfb xdotool xwininfo xprop import python3 openbox flock
+mkdir -p "$ART"
+OTHER_PIDS=()
+cleanup() {
+  for p in "${OTHER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_all
+}
+trap cleanup EXIT
+start_xvfb
+start_openbox
+
+one=$(mktemp -d) two=$(mktemp -d) held=$(mktemp -d)
+
+# start_in <dir>: a VELDIM that stays; prints nothing, adds its pid to OTHER_PIDS.
+start_in() {
+  (cd "$1" && exec "$bin" >>"$1/out.log" 2>&1) &
+  OTHER_PIDS+=($!)
+}
+
+# second_start <dir>: a start that must end by itself; sets second_rc and second_err.
+second_start() {
+  second_rc=0
+  second_err=$(cd "$1" && timeout 20 "$bin" 2>&1 >/dev/null) || second_rc=$?
+}
+
+# The window the window manager has made active, once it is `want`.
+active_is() {  # active_is <window>
+  for _ in $(seq 1 50); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The first VELDIM, on its main menu: the screen to come back is not the first window.
+start_in "$one"
+first=${OTHER_PIDS[0]}
+win=$(wait_screen "$INFO_BG") || fail "no information screen"
+click "$win" 252 517
+menu=$(wait_screen "$MENU_BG") || fail "Continue did not show the main menu"
+
+# Every hicolor size in the icon the window manager gets.
+sizes=$(xprop -len 100000000 -id "$menu" _NET_WM_ICON | grep -ao 'Icon ([0-9]* x [0-9]*)' |
+  sed 's/Icon (\([0-9]*\) x .*/\1/' | sort -n | tr '\n' ' ')
+[ "$sizes" = "16 22 24 32 48 64 128 256 " ] || fail "the window's icon has the sizes: $sizes"
+
+# A VELDIM in another directory runs beside it, with its own window, and is active.
+start_in "$two"
+for _ in $(seq 1 100); do
+  [ "$(xdotool search --onlyvisible --name '^VELDIM$' | wc -l)" = 2 ] && break
+  sleep 0.1
+done
+other=$(xdotool search --onlyvisible --name '^VELDIM$' | grep -vx "$menu" | head -n 1) ||
+  fail "a VELDIM started in another directory shows no window"
+active_is "$other" || fail "the VELDIM in the other directory is not the active window"
+kill -0 "${OTHER_PIDS[1]}" || fail "the VELDIM in the other directory ended"
+
+# The second start in the first one's directory: the first one's menu comes to the front.
+second_start "$one"
+[ "$second_rc" = 0 ] || fail "the second start ended with status $second_rc: $second_err"
+active_is "$menu" || fail "the running VELDIM's window is not active (active: $(xdotool getactivewindow))"
+no_box || fail "a box came up at the second start"
+case "$second_err" in *"brought to the front"*) ;; *) fail "the second start said: $second_err" ;; esac
+[ "$(xdotool search --onlyvisible --name '^VELDIM$' | wc -l)" = 2 ] ||
+  fail "the second start left other windows than the two programs'"
+screenshot "$ART/secondstart-raised.png"
+
+# Minimised, it comes back.
+xdotool windowminimize "$menu"
+for _ in $(seq 1 30); do
+  xwininfo -id "$menu" | grep -q IsUnMapped && break
+  sleep 0.1
+done
+second_start "$one"
+[ "$second_rc" = 0 ] || fail "the second start (window minimised) ended with status $second_rc"
+active_is "$menu" || fail "the minimised window did not come back to the front"
+xwininfo -id "$menu" | grep -q IsViewable || fail "the minimised window is still not shown"
+
+# The first one dies without cleaning up: the next start runs, and a start after it finds it.
+kill -KILL "$first"
+wait "$first" 2>/dev/null || true
+start_in "$one"
+third=${OTHER_PIDS[2]}
+for _ in $(seq 1 100); do
+  win=$(xdotool search --all --onlyvisible --pid "$third" --name '^VELDIM$' 2>/dev/null | head -n 1) || true
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no VELDIM started after one had died in the same directory"
+# The other one comes to the front as a task switcher brings it (the windows overlap).
+xdotool windowactivate "$other" 2>/dev/null || true
+active_is "$other" || fail "the other VELDIM did not take the focus back"
+second_start "$one"
+[ "$second_rc" = 0 ] && active_is "$win" ||
+  fail "a start after a VELDIM died did not reach the one that runs now ($second_rc: $second_err)"
+
+# The lists held by a program that is no VELDIM: the error box of the lock stays.
+flock "$held" sleep 60 &
+OTHER_PIDS+=($!)
+sleep 0.3
+(cd "$held" && exec "$bin" >"$held/out.log" 2>&1) &
+APP_PID=$!
+box=$(wait_box) || fail "no error box when another program holds the lists"
+screenshot "$ART/secondstart-held-error.png"
+keys "$box" Return
+rc=0
+for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+wait "$APP_PID" || rc=$?
+APP_PID=
+[ "$rc" = 1 ] || fail "the start on lists held by another program ended with status $rc"
+grep -q "already running with the lists in $held" "$held/out.log" ||
+  fail "the start on held lists said: $(cat "$held/out.log")"
+echo "secondstart: raised $menu, icon sizes $sizes"

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "veldim/instance.h"
+
+#include "screens/shell.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace veldim {
+
+namespace {
+
+// One line each way: the asking program names its directory, the running one says
+// whether it came to the front for it.
+const QByteArray RaiseRequest = "raise ";
+const QByteArray Raised = "raised\n";
+const QByteArray OtherDirectory = "other\n";
+constexpr int AnswerTimeoutMs = 3000;
+
+// The screen the user sees, with the box that is open over it.
+void bringToFront() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<Form*>(w);
+        if (!form || !form->isVisible()) continue;
+        if (form->isMinimized()) form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+        form->raise();
+        form->activateWindow();
+    }
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
+}
+
+}  // namespace
+
+QString InstanceSocketName(const QString& directory) {
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(directory), QCryptographicHash::Sha1)
+            .toHex()
+            .left(24);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(QStringLiteral("veldim-") + QString::fromLatin1(hash));
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("veldim-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash)));
+}
+
+InstanceServer::InstanceServer(const QString& directory) : directory_(directory) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
+            // A caller that never says anything is let go.
+            QTimer::singleShot(AnswerTimeoutMs, socket,
+                               [socket] { socket->disconnectFromServer(); });
+        }
+    });
+}
+
+bool InstanceServer::listen() {
+    const QString name = InstanceSocketName(directory_);
+    // This program holds the store's lock: a socket of that name is a dead program's.
+    QLocalServer::removeServer(name);
+    return server_.listen(name);
+}
+
+void InstanceServer::answer(QLocalSocket* socket) {
+    if (!socket->canReadLine()) return;
+    QByteArray line = socket->readLine();
+    line.chop(1);  // the newline: a directory's name may end in blanks
+    if (line.startsWith(RaiseRequest) &&
+        QFile::decodeName(line.mid(RaiseRequest.size())) == directory_) {
+        bringToFront();
+        socket->write(Raised);
+    } else {
+        socket->write(OtherDirectory);
+    }
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+bool AskRunningInstanceToRaise(const QString& directory) {
+    QLocalSocket socket;
+    socket.connectToServer(InstanceSocketName(directory));
+    if (!socket.waitForConnected(AnswerTimeoutMs)) return false;
+    socket.write(RaiseRequest + QFile::encodeName(directory) + '\n');
+    if (!socket.waitForBytesWritten(AnswerTimeoutMs)) return false;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(AnswerTimeoutMs)) return false;
+    return socket.readLine() == Raised;
+}
+
+}  // namespace veldim
