@@ -92,6 +92,8 @@ xwininfo -id "$menu" | grep -q IsViewable || fail "the minimised window is still
 # The first one dies without cleaning up: the next start runs, and a start after it finds it.
 kill -KILL "$first"
 wait "$first" 2>/dev/null || true
+marker=$(mktemp)
+sleep 0.1
 start_in "$one"
 third=${OTHER_PIDS[2]}
 for _ in $(seq 1 100); do
@@ -106,6 +108,27 @@ active_is "$other" || fail "the other VELDIM did not take the focus back"
 second_start "$one"
 [ "$second_rc" = 0 ] && active_is "$win" ||
   fail "a start after a VELDIM died did not reach the one that runs now ($second_rc: $second_err)"
+
+# The running one answers only for its own directory: asked for another (as a socket of
+# another directory's name could ask), it refuses and stays where it is.
+xdotool windowactivate "$other" 2>/dev/null || true
+active_is "$other" || fail "the other VELDIM did not take the focus back"
+# Its socket: the one made since it started.
+sock=$(find "${XDG_RUNTIME_DIR:-/tmp}" /tmp -maxdepth 1 -type s -name 'veldim-*' -newer "$marker" |
+  head -n 1)
+[ -n "$sock" ] || fail "no socket of the running VELDIM found"
+answer=$(python3 - "$sock" "$two" <<'EOF'
+import os, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.settimeout(5)
+s.sendall(b"raise " + os.fsencode(sys.argv[2]) + b"\n")
+print(s.recv(100).decode().strip())
+EOF
+)
+[ "$answer" = other ] || fail "asked for another directory, the running VELDIM answered \"$answer\""
+sleep 0.5
+[ "$(xdotool getactivewindow)" = "$other" ] || fail "asked for another directory, the running VELDIM came to the front"
 
 # The lists held by a program that is no VELDIM: the error box of the lock stays.
 flock "$held" sleep 60 &
