@@ -14,9 +14,14 @@ TEST_NAME=secondstart
 require_tools Xvfb xdotool xwininfo xprop import python3 openbox flock
 mkdir -p "$ART"
 OTHER_PIDS=()
+# A runtime directory of its own, as a desktop session has one: the programs' sockets go
+# there (lists.sh starts one without, where they go to the temporary directory).
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
 cleanup() {
   for p in "${OTHER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   stop_all
+  rm -rf "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
 start_xvfb
@@ -114,8 +119,7 @@ second_start "$one"
 xdotool windowactivate "$other" 2>/dev/null || true
 active_is "$other" || fail "the other VELDIM did not take the focus back"
 # Its socket: the one made since it started.
-sock=$(find "${XDG_RUNTIME_DIR:-/tmp}" /tmp -maxdepth 1 -type s -name 'veldim-*' -newer "$marker" |
-  head -n 1)
+sock=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'veldim-*' -newer "$marker" | head -n 1)
 [ -n "$sock" ] || fail "no socket of the running VELDIM found"
 answer=$(python3 - "$sock" "$two" <<'EOF'
 import os, socket, sys
