@@ -134,20 +134,29 @@ EOF
 sleep 0.5
 [ "$(xdotool getactivewindow)" = "$other" ] || fail "asked for another directory, the running VELDIM came to the front"
 
+# A running one that does not answer (stopped): after a while the error box of the lock.
+# expect_error_box <directory> <what>: a start there shows the error box and ends with 1.
+expect_error_box() {
+  (cd "$1" && exec "$bin" >"$1/out.log" 2>&1) &
+  APP_PID=$!
+  box=$(wait_box) || fail "no error box when $2"
+  [ -n "${3:-}" ] && screenshot "$3"
+  keys "$box" Return
+  rc=0
+  for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  wait "$APP_PID" || rc=$?
+  APP_PID=
+  [ "$rc" = 1 ] || fail "the start when $2 ended with status $rc"
+  grep -q "already running with the lists in $1" "$1/out.log" ||
+    fail "the start when $2 said: $(cat "$1/out.log")"
+}
+kill -STOP "$third"
+expect_error_box "$one" "the running VELDIM does not answer"
+kill -CONT "$third"
+
 # The lists held by a program that is no VELDIM: the error box of the lock stays.
 flock "$held" sleep 60 &
 OTHER_PIDS+=($!)
 sleep 0.3
-(cd "$held" && exec "$bin" >"$held/out.log" 2>&1) &
-APP_PID=$!
-box=$(wait_box) || fail "no error box when another program holds the lists"
-screenshot "$ART/secondstart-held-error.png"
-keys "$box" Return
-rc=0
-for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-wait "$APP_PID" || rc=$?
-APP_PID=
-[ "$rc" = 1 ] || fail "the start on lists held by another program ended with status $rc"
-grep -q "already running with the lists in $held" "$held/out.log" ||
-  fail "the start on held lists said: $(cat "$held/out.log")"
+expect_error_box "$held" "another program holds the lists" "$ART/secondstart-held-error.png"
 echo "secondstart: raised $menu, icon sizes $sizes"
