@@ -82,8 +82,7 @@ const char* const HelpText =
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n"
-    "Other arguments are Qt's own (for example -platform offscreen).\n";
+    "  -v, --version  show the version and exit\n";
 
 // --help and --version answer at once: no display, no window, no file.
 std::optional<int> answerInformationOption(int argc, char** argv) {
