@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
@@ -22,6 +24,7 @@ const QByteArray RaiseRequest = "raise ";
 const QByteArray Raised = "raised\n";
 const QByteArray OtherDirectory = "other\n";
 constexpr int AnswerTimeoutMs = 3000;
+constexpr int StartingTimeoutMs = 2000;
 
 // The screen the user sees, with the box that is open over it.
 void bringToFront() {
@@ -88,9 +91,16 @@ void InstanceServer::answer(QLocalSocket* socket) {
 }
 
 bool AskRunningInstanceToRaise(const QString& directory) {
+    // A program started a moment before (a double click on the menu entry) holds the lock
+    // before it listens: it is given a little while to begin.
     QLocalSocket socket;
-    socket.connectToServer(InstanceSocketName(directory));
-    if (!socket.waitForConnected(AnswerTimeoutMs)) return false;
+    QDeadlineTimer starting(StartingTimeoutMs);
+    for (;;) {
+        socket.connectToServer(InstanceSocketName(directory));
+        if (socket.waitForConnected(AnswerTimeoutMs)) break;
+        if (starting.hasExpired()) return false;
+        QThread::msleep(100);
+    }
     socket.write(RaiseRequest + QFile::encodeName(directory) + '\n');
     if (!socket.waitForBytesWritten(AnswerTimeoutMs)) return false;
     while (!socket.canReadLine())

@@ -154,6 +154,28 @@ kill -STOP "$third"
 expect_error_box "$one" "the running VELDIM does not answer"
 kill -CONT "$third"
 
+# Two starts at once (a double click on the menu entry): one program, and no box.
+both=$(mktemp -d)
+(cd "$both" && exec "$bin" >>"$both/out.log" 2>&1) &
+p1=$!
+(cd "$both" && exec "$bin" >>"$both/out.log" 2>&1) &
+p2=$!
+OTHER_PIDS+=("$p1" "$p2")
+for _ in $(seq 1 100); do
+  kill -0 "$p1" 2>/dev/null && kill -0 "$p2" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$p1" 2>/dev/null && kill -0 "$p2" 2>/dev/null &&
+  fail "of two starts at once, neither ended (a box: $(no_box && echo no || echo yes))"
+if kill -0 "$p1" 2>/dev/null; then ended=$p2 running=$p1; else ended=$p1 running=$p2; fi
+rc=0
+wait "$ended" || rc=$?
+kill -0 "$running" 2>/dev/null || fail "of two starts at once, neither runs"
+[ "$rc" = 0 ] || fail "of two starts at once, the second ended with status $rc: $(cat "$both/out.log")"
+sleep 0.5
+no_box || fail "two starts at once showed a box"
+kill "$running"
+
 # The lists held by a program that is no VELDIM: the error box of the lock stays.
 flock "$held" sleep 60 &
 OTHER_PIDS+=($!)
