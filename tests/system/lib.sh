@@ -125,14 +125,18 @@ probe() {  # probe <window> <query> [<query> ...]
 import sys
 data = sys.stdin.buffer.read()
 fields, pos = [], 0
-while len(fields) < 4:  # P6 width height maxval, with comments skipped
+while len(fields) < 4 and pos < len(data):  # P6 width height maxval, with comments skipped
     while data[pos:pos + 1].isspace(): pos += 1
     if data[pos:pos + 1] == b"#":
-        pos = data.index(b"\n", pos)
+        pos = data.find(b"\n", pos)
+        if pos < 0: pos = len(data)
         continue
     end = pos
-    while not data[end:end + 1].isspace(): end += 1
+    while end < len(data) and not data[end:end + 1].isspace(): end += 1
     fields.append(data[pos:end]); pos = end
+if len(fields) < 4 or fields[0] != b"P6":  # the window went away while it was read
+    for q in sys.argv[1:]: print("outside")
+    sys.exit()
 pos += 1
 w, h = int(fields[1]), int(fields[2])
 px = data[pos:]
