@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace veldim {
@@ -25,6 +25,17 @@ const QByteArray Raised = "raised\n";
 const QByteArray OtherDirectory = "other\n";
 constexpr int AnswerTimeoutMs = 3000;
 constexpr int StartingTimeoutMs = 2000;
+
+// Whether the program at the other end of `socket` runs as this user. The socket's name
+// is in the abstract namespace, which has no file and so no permissions: it goes away
+// with the program, but any user could take or call it.
+bool ownUsersPeer(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
+               0 &&
+           peer.uid == ::getuid();
+}
 
 // The screen the user sees, with the box that is open over it.
 void bringToFront() {
@@ -48,18 +59,19 @@ QString InstanceSocketName(const QString& directory) {
         QCryptographicHash::hash(QFile::encodeName(directory), QCryptographicHash::Sha1)
             .toHex()
             .left(24);
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QStringLiteral("veldim-") + QString::fromLatin1(hash));
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("veldim-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash)));
+    return QStringLiteral("veldim-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
 InstanceServer::InstanceServer(const QString& directory) : directory_(directory) {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    server_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!ownUsersPeer(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
             // A caller that never says anything is let go.
             QTimer::singleShot(AnswerTimeoutMs, socket,
@@ -69,10 +81,7 @@ InstanceServer::InstanceServer(const QString& directory) : directory_(directory)
 }
 
 bool InstanceServer::listen() {
-    const QString name = InstanceSocketName(directory_);
-    // This program holds the store's lock: a socket of that name is a dead program's.
-    QLocalServer::removeServer(name);
-    return server_.listen(name);
+    return server_.listen(InstanceSocketName(directory_));
 }
 
 void InstanceServer::answer(QLocalSocket* socket) {
@@ -94,6 +103,7 @@ bool AskRunningInstanceToRaise(const QString& directory) {
     // A program started a moment before (a double click on the menu entry) holds the lock
     // before it listens: it is given a little while to begin.
     QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     QDeadlineTimer starting(StartingTimeoutMs);
     for (;;) {
         socket.connectToServer(InstanceSocketName(directory));
@@ -101,6 +111,7 @@ bool AskRunningInstanceToRaise(const QString& directory) {
         if (starting.hasExpired()) return false;
         QThread::msleep(100);
     }
+    if (!ownUsersPeer(socket)) return false;
     socket.write(RaiseRequest + QFile::encodeName(directory) + '\n');
     if (!socket.waitForBytesWritten(AnswerTimeoutMs)) return false;
     while (!socket.canReadLine())

@@ -9,13 +9,13 @@
 
 namespace veldim {
 
-// The socket's name for the data directory `directory` (its canonical path): in the
-// user's runtime directory when there is one, else in the temporary directory with the
-// user's id in the name.
+// The socket's name for the data directory `directory` (its canonical path), with the
+// user's id: a name in Linux's abstract namespace, so that no file is left behind by a
+// program that is killed.
 QString InstanceSocketName(const QString& directory);
 
-// The running program's side. Started once the screens exist, while the program holds the
-// store's lock, so that a socket left by a program that died can be replaced.
+// The running program's side, started once the screens exist. It answers only programs
+// of its own user.
 class InstanceServer : public QObject {
     Q_OBJECT
 public:

@@ -14,14 +14,9 @@ TEST_NAME=secondstart
 require_tools Xvfb xdotool xwininfo xprop import python3 openbox flock
 mkdir -p "$ART"
 OTHER_PIDS=()
-# A runtime directory of its own, as a desktop session has one: the programs' sockets go
-# there (lists.sh starts one without, where they go to the temporary directory).
-XDG_RUNTIME_DIR=$(mktemp -d)
-export XDG_RUNTIME_DIR
 cleanup() {
   for p in "${OTHER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   stop_all
-  rm -rf "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
 start_xvfb
@@ -97,8 +92,6 @@ xwininfo -id "$menu" | grep -q IsViewable || fail "the minimised window is still
 # The first one dies without cleaning up: the next start runs, and a start after it finds it.
 kill -KILL "$first"
 wait "$first" 2>/dev/null || true
-marker=$(mktemp)
-sleep 0.1
 start_in "$one"
 third=${OTHER_PIDS[2]}
 for _ in $(seq 1 100); do
@@ -118,21 +111,41 @@ second_start "$one"
 # another directory's name could ask), it refuses and stays where it is.
 xdotool windowactivate "$other" 2>/dev/null || true
 active_is "$other" || fail "the other VELDIM did not take the focus back"
-# Its socket: the one made since it started.
-sock=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'veldim-*' -newer "$marker" | head -n 1)
-[ -n "$sock" ] || fail "no socket of the running VELDIM found"
-answer=$(python3 - "$sock" "$two" <<'EOF'
-import os, socket, sys
-s = socket.socket(socket.AF_UNIX)
-s.connect(sys.argv[1])
-s.settimeout(5)
-s.sendall(b"raise " + os.fsencode(sys.argv[2]) + b"\n")
-print(s.recv(100).decode().strip())
+# Its socket: the listening one of the process, by its inode.
+sock=$(python3 - "$third" <<'EOF'
+import os, sys
+fds = [os.readlink(f"/proc/{sys.argv[1]}/fd/{fd}") for fd in os.listdir(f"/proc/{sys.argv[1]}/fd")]
+inodes = {t[8:-1] for t in fds if t.startswith("socket:[")}
+for f in (line.split() for line in open("/proc/net/unix").readlines()[1:]):
+    if len(f) > 7 and f[6] in inodes and f[7].startswith("@veldim-"):
+        print(f[7][1:])
 EOF
 )
+[ -n "$sock" ] || fail "the running VELDIM has no socket of its own"
+ask_socket() {  # ask_socket <directory> [command prefix]: the answer to "raise <directory>"
+  (cd / && "${@:2}" python3 -c '
+import os, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect("\0" + sys.argv[1])
+s.settimeout(5)
+try:
+    s.sendall(b"raise " + os.fsencode(sys.argv[2]) + b"\n")
+    print(s.recv(100).decode().strip() or "nothing")
+except OSError:  # the connection dropped
+    print("nothing")' "$sock" "$1")
+}
+answer=$(ask_socket "$two")
 [ "$answer" = other ] || fail "asked for another directory, the running VELDIM answered \"$answer\""
 sleep 0.5
 [ "$(xdotool getactivewindow)" = "$other" ] || fail "asked for another directory, the running VELDIM came to the front"
+# Nor does it answer another user, for its own directory either.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && [ -x /usr/bin/python3 ]; then
+  answer=$(ask_socket "$one" setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env PATH=/usr/bin:/bin 2>&1 | tail -n 1)
+  [ "$answer" = nothing ] || fail "asked by another user, the running VELDIM answered \"$answer\""
+  sleep 0.5
+  [ "$(xdotool getactivewindow)" = "$other" ] || fail "asked by another user, the running VELDIM came to the front"
+fi
 
 # A running one that does not answer (stopped): after a while the error box of the lock.
 # expect_error_box <directory> <what>: a start there shows the error box and ends with 1.
