@@ -60,5 +60,14 @@ if [ -w /dev/full ]; then
       fail "veldim $args >/dev/full: status $rc, stderr \"$err\""
   done
 fi
+# The manual page's OPTIONS are those of --help.
+page="$src/packaging/man/veldim.6"
+if [ -f "$page" ]; then
+  help_options=$(printf '%s\n' "$readme_help" | grep -o -- ' -[-a-z]*' | tr -d ' ' | sort -u)
+  page_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH [^O]/p' "$page" | grep '^\.BR' | sed 's/\\-/-/g' |
+    grep -o -- '-[-a-z]*' | sort -u)
+  [ "$help_options" = "$page_options" ] ||
+    fail "veldim.6 lists the options $(echo $page_options), --help $(echo $help_options)"
+fi
 [ "$fails" = 0 ] || exit 1
 echo "options: --help and --version answer without a display or a file"
