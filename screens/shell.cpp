@@ -45,11 +45,17 @@ Form::Form(Screens& screens, const char* className, QSize clientSize, QColor bac
     centre();
 }
 
+// The window with its frame in the middle of the desktop, set as the place of the client
+// area, the kind of place SwitchScreen sets. Before a window's first show a window
+// manager's frame is not known yet: then the client area is centred.
 void Form::centre() {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect a = s->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(a.x() + (a.width() - outer.width()) / 2, a.y() + (a.height() - outer.height()) / 2);
+        const QRect outer = frameGeometry();
+        const QPoint inset = geometry().topLeft() - outer.topLeft();
+        const QPoint framePlace(a.x() + (a.width() - outer.width()) / 2,
+                                a.y() + (a.height() - outer.height()) / 2);
+        setGeometry(QRect(framePlace + inset, size()));
     }
 }
 

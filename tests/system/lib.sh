@@ -162,13 +162,15 @@ for q in sys.argv[1:]:
 }
 
 # Waits until the program shows the screen of the given background colour; prints its
-# window id. Screens are 792 pixels wide; (4, 300) is background on all five.
+# window id. Screens are 792 pixels wide; (4, 300) is background on all five. SCALE (a
+# whole factor, default 1) is the desktop's scale the program was started at.
 wait_screen() {  # wait_screen <RRGGBB> [tenths of a second, default 100]
   local w ww
   for _ in $(seq 1 "${2:-100}"); do
     while read -r w ww _; do
-      [ "$ww" = 792 ] || continue
-      [ "$(probe "$w" "pixel 4 300")" = "$1" ] && { echo "$w"; return 0; }
+      [ "$ww" = $((792 * ${SCALE:-1})) ] || continue
+      [ "$(probe "$w" "pixel $((4 * ${SCALE:-1})) $((300 * ${SCALE:-1}))")" = "$1" ] &&
+        { echo "$w"; return 0; }
     done < <(visible_windows)
     sleep 0.1
   done
@@ -191,7 +193,7 @@ wait_box() {
   local w ww
   for _ in $(seq 1 100); do
     while read -r w ww _; do
-      [ "$ww" != 792 ] && { echo "$w"; return 0; }
+      [ "$ww" != $((792 * ${SCALE:-1})) ] && { echo "$w"; return 0; }
     done < <(visible_windows)
     sleep 0.1
   done
@@ -200,7 +202,7 @@ wait_box() {
 
 no_box() {  # true when no box is up
   local w ww
-  while read -r w ww _; do [ "$ww" != 792 ] && return 1; done < <(visible_windows)
+  while read -r w ww _; do [ "$ww" != $((792 * ${SCALE:-1})) ] && return 1; done < <(visible_windows)
   return 0
 }
 
