@@ -75,8 +75,9 @@ private:
 };
 
 // Hands over from the visible screen to the next, in five steps: the position of `from`
-// (its client area's top left on the desktop) into lblPOSX and lblPOSY; show `to` (its show handler
-// runs); move `to` to that position; hide `from` (its hide handler runs); bring `to` to the front.
+// (its client area's top left on the desktop) into lblPOSX and lblPOSY; show `to` (its
+// show handler runs); move `to` to that position; hide `from` (its hide handler runs);
+// bring `to` to the front.
 void SwitchScreen(Form* from, Form* to);
 
 // Asks `text` with Yes and No; Yes ends the program.
