@@ -17,6 +17,18 @@
 
 namespace veldim {
 
+QIcon ProgramIcon() {
+    // The 16-pixel picture of the windows, and the larger ones the desktop installs, so
+    // that a task switcher or a window list draws none of them scaled up.
+    static const QIcon icon = [] {
+        QIcon i(QStringLiteral(":/veldim/icon.png"));
+        for (int size : IconSizes)
+            if (size != 16) i.addFile(QStringLiteral(":/veldim/icons/veldim-%1.png").arg(size));
+        return i;
+    }();
+    return icon;
+}
+
 Form::Form(Screens& screens, const char* className, QSize clientSize, QColor background)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -24,7 +36,7 @@ Form::Form(Screens& screens, const char* className, QSize clientSize, QColor bac
       screens_(screens) {
     setObjectName(QLatin1String(className));
     setWindowTitle(QLatin1String(AppTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/veldim/icon.png")));
+    setWindowIcon(ProgramIcon());
     setFixedSize(clientSize);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, background);
@@ -33,11 +45,17 @@ Form::Form(Screens& screens, const char* className, QSize clientSize, QColor bac
     centre();
 }
 
+// The window with its frame in the middle of the desktop, set as the place of the client
+// area, the kind of place SwitchScreen sets. Before a window's first show a window
+// manager's frame is not known yet: then the client area is centred.
 void Form::centre() {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect a = s->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(a.x() + (a.width() - outer.width()) / 2, a.y() + (a.height() - outer.height()) / 2);
+        const QRect outer = frameGeometry();
+        const QPoint inset = geometry().topLeft() - outer.topLeft();
+        const QPoint framePlace(a.x() + (a.width() - outer.width()) / 2,
+                                a.y() + (a.height() - outer.height()) / 2);
+        setGeometry(QRect(framePlace + inset, size()));
     }
 }
 
@@ -98,10 +116,14 @@ void Form::closeEvent(QCloseEvent* e) {
 
 void SwitchScreen(Form* from, Form* to) {
     TForm5* info = from->screens().form5;
-    info->lblPOSX->setText(QString::number(from->x()));
-    info->lblPOSY->setText(QString::number(from->y()));
+    // The client area's place, read and set alike: under a window manager the frame of a
+    // window shown for the first time is not known yet, so a frame place read from one
+    // window and set on the next moved every new screen by the title bar's height.
+    info->lblPOSX->setText(QString::number(from->geometry().x()));
+    info->lblPOSY->setText(QString::number(from->geometry().y()));
     to->show();
-    to->move(info->lblPOSX->text().toInt(), info->lblPOSY->text().toInt());
+    to->setGeometry(
+        QRect(QPoint(info->lblPOSX->text().toInt(), info->lblPOSY->text().toInt()), to->size()));
     from->hide();
     to->show();
     to->raise();
@@ -202,7 +224,7 @@ void SetUpApplication() {
     glyphs::loadBundledFonts();
     QApplication::setApplicationName(QLatin1String(AppTitle));
     QApplication::setApplicationDisplayName(QLatin1String(AppTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veldim/icon.png")));
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 }  // namespace veldim

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QPushButton>
 #include <QWidget>
 
@@ -16,6 +17,10 @@ namespace veldim {
 struct Screens;
 
 inline const char* const AppTitle = "VELDIM";
+
+// The program's icon: the hicolor sizes, in pixels.
+inline constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+QIcon ProgramIcon();
 
 // One screen: a top-level window of fixed client size with a single fixed border,
 // the program's title and icon. Show and hide handlers run on every programmatic
@@ -70,8 +75,9 @@ private:
 };
 
 // Hands over from the visible screen to the next, in five steps: the position of `from`
-// into lblPOSX and lblPOSY; show `to` (its show handler runs); move `to` to that position;
-// hide `from` (its hide handler runs); bring `to` to the front.
+// (its client area's top left on the desktop) into lblPOSX and lblPOSY; show `to` (its
+// show handler runs); move `to` to that position; hide `from` (its hide handler runs);
+// bring `to` to the front.
 void SwitchScreen(Form* from, Form* to);
 
 // Asks `text` with Yes and No; Yes ends the program.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace veldim {
@@ -358,6 +359,7 @@ void TForm1::buttEXITClick() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
+    if (w == edtNATIVE) selectOpeningBlanksOnClick(event);
     if (event->type() == QEvent::FocusIn) {
         ask::guarded([&] { controlEntered(w); });
     } else if (event->type() == QEvent::FocusOut) {
@@ -368,6 +370,32 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             ask::guarded([&] { controlLeft(w); });
     }
     return Form::eventFilter(watched, event);
+}
+
+// The field opens holding 25 blanks, its whole length: Tab selects them, so typing
+// replaces them, but a click only puts the caret among them and every key is refused. A
+// click that gives the field the focus while it holds just those blanks selects them too.
+// The selection is made when the button is released, after the field has placed its caret;
+// a drag that selected some of them keeps its own selection.
+void TForm1::selectOpeningBlanksOnClick(QEvent* event) {
+    const bool openingBlanks = edtNATIVE->text() == glyphs::TwentyFiveSpaces();
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            selectBlanksOnRelease_ =
+                openingBlanks && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            break;
+        case QEvent::FocusOut:
+            selectBlanksOnRelease_ = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (selectBlanksOnRelease_ && openingBlanks && !edtNATIVE->hasSelectedText() &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                edtNATIVE->selectAll();
+            selectBlanksOnRelease_ = false;
+            break;
+        default:
+            break;
+    }
 }
 
 void TForm1::controlEntered(QWidget* w) {

@@ -90,6 +90,7 @@ private:
     void drawList();
     void setChangeButtons(bool enabled);
     void focusPanel1();
+    void selectOpeningBlanksOnClick(QEvent* event);
     void controlEntered(QWidget* w);
     void controlLeft(QWidget* w);
 
@@ -104,6 +105,9 @@ private:
     // The box, field or list whose enter handler ran last and whose exit handler has not:
     // the window's own idea of the focus, which a modal box or a deactivation leaves alone.
     QWidget* entered_ = nullptr;
+    // The native field got the focus by a click while it held its opening blanks: the
+    // release of that click selects them, as Tab does.
+    bool selectBlanksOnRelease_ = false;
 };
 
 }  // namespace veldim

@@ -13,7 +13,8 @@ if [ "${1:-build}" = test ]; then
   # XTEST and DAMAGE for the latency benchmark; clang and libFuzzer for the fuzz run;
   # clang-format for the format check; the validators, dpkg-dev and lintian for the
   # package; man-db reads the manual pages; python3 runs the tests' helpers (and reads
-  # our Anki packages back with its own zipfile and sqlite3); openbox and xrdb
+  # our Anki packages back with its own zipfile and sqlite3); openbox, a window
+  # manager for the tests that run the program as on a desktop, and xrdb
   # (x11-xserver-utils) for a desktop scaled to 200 %; a desktop's file types and its
   # "open with" for the import window (xdg-mime finds a file's type through mimetype, of
   # libfile-mimeinfo-perl).

@@ -151,6 +151,8 @@ private slots:
     void emptyInputIsRefused();
     void appendWritesThePairAndDrawsIt();
     void appendAfterAppendStoresAnEmptyNativeText();
+    void clickIntoTheNativeFieldThenTyping_data();
+    void clickIntoTheNativeFieldThenTyping();
     void appendInALongListScrollsToTheNewRow();
     void theNinetyNinthPairAndTheRefusal_data();
     void theNinetyNinthPairAndTheRefusal();
@@ -483,6 +485,54 @@ void TestEditor::appendAfterAppendStoresAnEmptyNativeText() {
     QCOMPARE(ed.e->imgMAIN->SelectedRow(), 5);
     QVERIFY(ed.frameOn(5));
     QCOMPARE(ed.greenRows(), 1);
+}
+
+// The field opens with its 25 blanks. Focus by a click selects them as focus by Tab does,
+// so that what is typed replaces them; a field that holds anything else, or a drag over
+// some of the blanks, keeps the caret or selection the mouse gave.
+void TestEditor::clickIntoTheNativeFieldThenTyping_data() {
+    QTest::addColumn<QString>("before");  // typed into the field first, then left by Tab
+    QTest::addColumn<int>("dragTo");      // x where a drag from x = 4 ends; 0: a click
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("click into the opening blanks") << "" << 0 << "book"
+                                                   << "book";
+    QTest::newRow("click into a text of its own") << "bo" << 0 << "ok"
+                                                  << "book";
+    // Courier New 23 is 14 pixels a character: the drag selects the first few blanks.
+    QTest::newRow("drag over some blanks") << "" << 60 << "book"
+                                           << "book" + QString(21, QLatin1Char(' '));
+}
+
+void TestEditor::clickIntoTheNativeFieldThenTyping() {
+    QFETCH(QString, before);
+    QFETCH(int, dragTo);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Editor ed;
+    QVERIFY(ed.open());
+    QLineEdit* field = ed.e->edtNATIVE;
+    if (!before.isEmpty()) {
+        ed.native(before);
+        ed.key(Qt::Key_Tab);
+    }
+    drive::click(ed.e->imgCBOX);
+    ed.type(QStringLiteral("q"));
+    const QPoint from(4, field->height() / 2);
+    if (dragTo == 0) {
+        QTest::mouseClick(field, Qt::LeftButton);
+    } else {
+        QTest::mousePress(field, Qt::LeftButton, {}, from);
+        QTest::mouseMove(field, QPoint(dragTo, from.y()));
+        QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(dragTo, from.y()));
+    }
+    QCOMPARE(ed.focused(), field);
+    QCOMPARE(ed.e->FocusMode(), glyphs::FocusNative);
+    ed.type(typed);
+    ed.click(ed.e->buttSPARA);
+    VERIFY_ASKER(ed.asker);
+    QCOMPARE(ed.pairs(), PairRecordBytes(stored.toLatin1(), {Ya}));
+    QCOMPARE(ed.e->pairCount(), 1);
 }
 
 void TestEditor::appendInALongListScrollsToTheNewRow() {

@@ -14,6 +14,7 @@
 #include "screens/tjecko.h"
 #include "store/storeerror.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -44,6 +45,38 @@ protected:
 private:
     QStringList& log_;
 };
+
+// The icon files the desktop installs (resources/icons/veldim-N.png), by size, and the
+// windows' own 16-pixel picture.
+QMap<int, QImage> HicolorIcons() {
+    QMap<int, QImage> icons;
+    const QDir dir(QStringLiteral(VELDIM_SOURCE_DIR "/resources/icons"));
+    for (const QString& name : dir.entryList({QStringLiteral("veldim-*.png")})) {
+        const QImage image(dir.filePath(name));
+        icons.insert(image.width(), image.convertToFormat(QImage::Format_ARGB32));
+    }
+    icons.insert(16, QImage(QStringLiteral(VELDIM_SOURCE_DIR "/resources/icon.png"))
+                         .convertToFormat(QImage::Format_ARGB32));
+    return icons;
+}
+
+// Every size of the hicolor set is in the icon, as the files draw it, so that no size is
+// drawn scaled from another.
+void VerifyCarriesEveryIconSize(const QIcon& icon) {
+    const QMap<int, QImage> files = HicolorIcons();
+    QCOMPARE(files.keys(), QList<int>({16, 22, 24, 32, 48, 64, 128, 256}));
+    QList<int> sizes;
+    for (const QSize& s : icon.availableSizes()) {
+        QCOMPARE(s.width(), s.height());
+        sizes << s.width();
+    }
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, files.keys());
+    for (auto it = files.begin(); it != files.end(); ++it)
+        QVERIFY2(
+            icon.pixmap(it.key()).toImage().convertToFormat(QImage::Format_ARGB32) == it.value(),
+            qPrintable(QString::number(it.key())));
+}
 
 Form* formByName(Screens& s, const QString& name) {
     for (Form* f : std::initializer_list<Form*>{s.form5, s.form2, s.form1, s.form3, s.form4})
@@ -100,7 +133,10 @@ void TestShell::startupCreatesFiveScreens() {
     QVERIFY(!(f->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(f->windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(f->windowTitle(), QStringLiteral("VELDIM"));
-    QVERIFY(!f->windowIcon().isNull());
+    VerifyCarriesEveryIconSize(f->windowIcon());
+    if (QTest::currentTestFailed()) return;
+    VerifyCarriesEveryIconSize(QApplication::windowIcon());
+    if (QTest::currentTestFailed()) return;
     QVERIFY(!f->isVisible());
     // The background as it is painted, away from every control.
     const QImage img = f->grab().toImage();
@@ -166,12 +202,16 @@ void TestShell::switchScreenCarriesThePosition() {
     TForm5* info = screens->form5;
     info->show();
     info->move(123, 77);
+    // The place handed over is the client area's, which the window system reports at once;
+    // a window frame's size comes later, or never before a window's first show.
+    const QPoint client = info->geometry().topLeft();
     drive::click(info->BitBtn1);
     QVERIFY(!info->isVisible());
     QVERIFY(screens->form2->isVisible());
+    QCOMPARE(screens->form2->geometry().topLeft(), client);
     QCOMPARE(screens->form2->pos(), QPoint(123, 77));
-    QCOMPARE(info->lblPOSX->text(), QStringLiteral("123"));
-    QCOMPARE(info->lblPOSY->text(), QStringLiteral("77"));
+    QCOMPARE(info->lblPOSX->text(), QString::number(client.x()));
+    QCOMPARE(info->lblPOSY->text(), QString::number(client.y()));
 
     // The user moves the menu; Info brings the information screen back there.
     screens->form2->move(40, 30);
@@ -179,6 +219,7 @@ void TestShell::switchScreenCarriesThePosition() {
     QVERIFY(info->isVisible());
     QVERIFY(!screens->form2->isVisible());
     QCOMPARE(info->pos(), QPoint(40, 30));
+    QCOMPARE(info->geometry().topLeft(), screens->form2->geometry().topLeft());
     VERIFY_ASKER(asker);
 }
 

@@ -41,6 +41,36 @@ stop_all() {
   wait 2>/dev/null || true
 }
 
+# Starts openbox, a window manager as a desktop has one (title bars, frames, focus), on the
+# private display, with its default settings; sets WM_PID once it manages the screen.
+start_openbox() {
+  local home
+  home=$(mktemp -d)
+  XDG_CONFIG_HOME="$home" XDG_CACHE_HOME="$home" XDG_DATA_HOME="$home" \
+    openbox --sm-disable >"$home/openbox.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$home/openbox.log" >&2
+  echo "could not start openbox" >&2
+  return 1
+}
+
+stop_openbox() {
+  kill "$WM_PID" 2>/dev/null || true
+  wait "$WM_PID" 2>/dev/null || true
+  WM_PID=
+}
+
+# The desktop place of a window's client area (its top left inside any frame): "x y".
+client_place() {  # client_place <window>
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    END { print x, y }'
+}
+
 # Waits until a window named VELDIM is mapped; prints its id.
 wait_window() {
   local id
@@ -95,14 +125,18 @@ probe() {  # probe <window> <query> [<query> ...]
 import sys
 data = sys.stdin.buffer.read()
 fields, pos = [], 0
-while len(fields) < 4:  # P6 width height maxval, with comments skipped
+while len(fields) < 4 and pos < len(data):  # P6 width height maxval, with comments skipped
     while data[pos:pos + 1].isspace(): pos += 1
     if data[pos:pos + 1] == b"#":
-        pos = data.index(b"\n", pos)
+        pos = data.find(b"\n", pos)
+        if pos < 0: pos = len(data)
         continue
     end = pos
-    while not data[end:end + 1].isspace(): end += 1
+    while end < len(data) and not data[end:end + 1].isspace(): end += 1
     fields.append(data[pos:end]); pos = end
+if len(fields) < 4 or fields[0] != b"P6":  # the window went away while it was read
+    for q in sys.argv[1:]: print("outside")
+    sys.exit()
 pos += 1
 w, h = int(fields[1]), int(fields[2])
 px = data[pos:]
@@ -128,13 +162,15 @@ for q in sys.argv[1:]:
 }
 
 # Waits until the program shows the screen of the given background colour; prints its
-# window id. Screens are 792 pixels wide; (4, 300) is background on all five.
+# window id. Screens are 792 pixels wide; (4, 300) is background on all five. SCALE (a
+# whole factor, default 1) is the desktop's scale the program was started at.
 wait_screen() {  # wait_screen <RRGGBB> [tenths of a second, default 100]
   local w ww
   for _ in $(seq 1 "${2:-100}"); do
     while read -r w ww _; do
-      [ "$ww" = 792 ] || continue
-      [ "$(probe "$w" "pixel 4 300")" = "$1" ] && { echo "$w"; return 0; }
+      [ "$ww" = $((792 * ${SCALE:-1})) ] || continue
+      [ "$(probe "$w" "pixel $((4 * ${SCALE:-1})) $((300 * ${SCALE:-1}))")" = "$1" ] &&
+        { echo "$w"; return 0; }
     done < <(visible_windows)
     sleep 0.1
   done
@@ -157,7 +193,7 @@ wait_box() {
   local w ww
   for _ in $(seq 1 100); do
     while read -r w ww _; do
-      [ "$ww" != 792 ] && { echo "$w"; return 0; }
+      [ "$ww" != $((792 * ${SCALE:-1})) ] && { echo "$w"; return 0; }
     done < <(visible_windows)
     sleep 0.1
   done
@@ -166,7 +202,7 @@ wait_box() {
 
 no_box() {  # true when no box is up
   local w ww
-  while read -r w ww _; do [ "$ww" != 792 ] && return 1; done < <(visible_windows)
+  while read -r w ww _; do [ "$ww" != $((792 * ${SCALE:-1})) ] && return 1; done < <(visible_windows)
   return 0
 }
 

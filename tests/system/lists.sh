@@ -5,8 +5,8 @@
 # it (the installed veldim-launch, for a user whose data directory does not exist yet):
 # the launcher copies the installed lists into the data directory, and the main menu
 # shows them, each row as long as its name in the menu's fixed-pitch font (screenshot
-# kept). A second start says that VELDIM is already running there, in a box and on
-# stderr, and ends with status 1 without touching a file; veldim-lists refuses its writing
+# kept). A second start brings the running one to the front, says so on stderr and ends
+# with status 0 without a box or touching a file; veldim-lists refuses its writing
 # commands while veldim runs and its reading ones work. After Exit the tool writes again,
 # and the next start keeps what the user has instead of copying the lists again.
 # Usage: lists.sh <veldim binary> <artifact dir>
@@ -92,18 +92,17 @@ for row in $(seq 1 10); do
 done
 before=$(sums)
 
-# A second start from the menu entry: the box, the message on stderr, status 1.
+# A second start from the menu entry: the running one comes to the front, the second
+# says so on stderr and ends with status 0, without a box (tests/system/secondstart.sh).
 start_menu_entry "$logs/second.log"
 second=$APP_PID
-box=$(wait_box) || fail "the second veldim showed no box"
-screenshot "$ART/lists-second-veldim.png"
-keys "$box" Return
 rc=0
-for _ in $(seq 1 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
 wait "$second" || rc=$?
-[ "$rc" = 1 ] || fail "the second veldim ended with status $rc, not 1"
-grep -q "VELDIM is already running with the lists in $data" "$logs/second.log" ||
-  fail "the second veldim did not say so on stderr: $(cat "$logs/second.log")"
+[ "$rc" = 0 ] || fail "the second veldim ended with status $rc, not 0"
+no_box || fail "the second veldim showed a box"
+grep -q "VELDIM is already running with the lists in $data; its window is brought to the front" \
+  "$logs/second.log" || fail "the second veldim did not say so on stderr: $(cat "$logs/second.log")"
 [ "$(sums)" = "$before" ] || fail "the second veldim touched the files"
 APP_PID=$first
 kill -0 "$APP_PID" 2>/dev/null || fail "the first veldim ended"
@@ -126,4 +125,4 @@ start_menu_entry "$logs/third.log"
 wait_screen "$INFO_BG" >/dev/null || { cat "$logs/third.log"; fail "no information screen at the next start"; }
 [ "$(sums)" = "$after" ] || fail "the next start changed the data directory"
 "$tool" -C "$data" list | grep -q "^ *$((themed + 11)) \+$((themed + 11)) \+0  Another list\$" || fail "the list made with the tool is gone"
-echo "lists: $(wc -l <"$logs/list.txt") pre-entered lists installed, copied by the menu entry's launcher and shown in the menu; second veldim and the tool refused; screenshots in $ART"
+echo "lists: $(wc -l <"$logs/list.txt") pre-entered lists installed, copied by the menu entry's launcher and shown in the menu; the second veldim ended, the tool refused; screenshots in $ART"

@@ -53,7 +53,7 @@ for f in /usr/bin/veldim /usr/bin/veldim-launch /usr/bin/veldim-lists /usr/bin/v
   grep -qx "$f" "$top/files" || fail "the package does not carry $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libzip4 libzstd1 zlib1g; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6network6 libqt6widgets6 libsqlite3-0 libzip4 libzstd1 zlib1g; do
   [[ "$depends" == *"$lib "* ]] || fail "the package does not depend on $lib: Depends: $depends"
 done
 # A Wayland session without XWayland needs Qt's Wayland plugin.
