@@ -20,15 +20,7 @@ rm -f "$ART"/highdpi-*.png
 trap stop_all EXIT
 XVFB_SCREEN=2000x1400x24 start_xvfb
 
-# openbox with its default settings on the private display.
-wm_home=$(mktemp -d)
-XDG_CONFIG_HOME="$wm_home" XDG_CACHE_HOME="$wm_home" openbox --sm-disable >"$wm_home/log" 2>&1 &
-WM_PID=$!
-for _ in $(seq 1 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_openbox || fail "openbox did not start"
 
 # Waits until the program's window shows background `colour` at layout pixel (4, 300)
 # and is `w` x `h` device pixels; prints its id.

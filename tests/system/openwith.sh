@@ -23,9 +23,7 @@ source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.tx
 mkdir -p "$ART"
 rm -f "$ART"/openwith-*.png
 top=$(mktemp -d)
-WM_PID=
 cleanup() {
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   stop_all
   rm -rf "$top"
 }
@@ -77,13 +75,7 @@ echo "openwith: xdg-mime knows the types and opens each with veldim-import.deskt
 
 XVFB_SCREEN=2000x1400x24 start_xvfb  # room for VELDIM's screens at 200 %
 echo 'Xft.dpi: 192' | xrdb -merge
-openbox --sm-disable >"$top/openbox.log" 2>&1 &
-WM_PID=$!
-for _ in $(seq 1 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_openbox || fail "openbox did not start"
 
 # Opens a file as a file manager does; prints the import window's id once it is shown.
 open_file() {  # open_file <file>
