@@ -5,13 +5,8 @@
 # each run into a new empty store, the two alternating. Figures only.
 # Usage: bench/import-packages.sh [-n runs, default 20] <build dir>
 set -euo pipefail
-runs=20
-while getopts "n:" opt; do
-  case $opt in
-    n) runs=$OPTARG ;;
-    *) exit 2 ;;
-  esac
-done
+. "$(dirname "$0")/lib.sh"
+runs_option 20 "$@"
 shift $((OPTIND - 1))
 [ $# -eq 1 ] || { sed -n 6p "$0"; exit 2; }
 tool=$(cd "$1" && pwd)/veldim-lists

@@ -8,13 +8,8 @@
 # Figures only; nothing here passes or fails on them.
 # Usage: bench/import-tsv.sh [-n runs, default 15] <build dir> [<build dir> ...]
 set -euo pipefail
-runs=15
-while getopts "n:" opt; do
-  case $opt in
-    n) runs=$OPTARG ;;
-    *) exit 2 ;;
-  esac
-done
+. "$(dirname "$0")/lib.sh"
+runs_option 15 "$@"
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || { sed -n 9p "$0"; exit 2; }
 tools=()

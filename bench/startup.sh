@@ -18,13 +18,8 @@
 #   the first build dir holds bench/veldim_latency and bench/floor_window (configure with
 #   -DVELDIM_BENCHMARKS=ON); each build dir's veldim and tools/store_faults are used.
 set -euo pipefail
-runs=9
-while getopts "n:" opt; do
-  case $opt in
-    n) runs=$OPTARG ;;
-    *) exit 2 ;;
-  esac
-done
+. "$(dirname "$0")/lib.sh"
+runs_option 9 "$@"
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || { sed -n 16,18p "$0"; exit 2; }
 builds=()
