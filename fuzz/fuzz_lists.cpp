@@ -13,6 +13,8 @@
 //  - an import that the plan allows, written into an empty directory, leaves a store that
 //    the inspection does not find sound, or lists other than the plan's;
 //  - the reading or the planning writes anything.
+#include "scratchdir.h"
+
 #include "lists/formats.h"
 #include "lists/import.h"
 #include "store/cp1252.h"
@@ -52,25 +54,9 @@ void onFree(const volatile void* ptr) {
         current -= __sanitizer_get_allocated_size(const_cast<const void*>(ptr));
 }
 
-std::string baseDir;
-int backFd = -1;
-
-void removeTree(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d)) {
-                if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-                removeTree(path + "/" + e->d_name);
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
+using fuzzscratch::backFd;
+using fuzzscratch::baseDir;
+using fuzzscratch::removeTree;
 
 int entryCount() {
     int n = 0;
@@ -85,7 +71,7 @@ int entryCount() {
 [[noreturn]] void finding(const char* what, const QString& detail = QString()) {
     std::fprintf(stderr, "finding: %s%s%s\n", what, detail.isEmpty() ? "" : ": ",
                  detail.toLocal8Bit().constData());
-    if (backFd >= 0 && fchdir(backFd) == 0) removeTree(baseDir);
+    fuzzscratch::leaveBaseDir();
     std::abort();
 }
 
@@ -113,14 +99,7 @@ const char* const FileNames[] = {"words.tsv", "words.csv", "notes.txt", "words.k
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp ? tmp : "/tmp");
-    std::string templ = base + "/veldim-fuzz-lists-" + std::to_string(getpid()) + "-XXXXXX";
-    if (!mkdtemp(templ.data())) std::abort();
-    baseDir = templ;
-    backFd = open(".", O_RDONLY | O_DIRECTORY);
-    if (backFd < 0) std::abort();
-    std::atexit([] { removeTree(baseDir); });
+    fuzzscratch::makeBaseDir(fuzzscratch::scratchRoot(), "veldim-fuzz-lists-");
     store::damage::setHandler([](const QString&) {});
     __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
     return 0;

@@ -19,6 +19,7 @@
 //    its compaction, its edits or a rename;
 //  - a compaction, an edit or a rename changes a list other than it should, or leaves the
 //    store unsound.
+#include "scratchdir.h"
 #include "storeinput.h"
 
 #include "store/inspect.h"
@@ -46,31 +47,14 @@
 
 namespace {
 
-std::string baseDir;  // this process's directory; each input gets a directory inside it
 std::string inputDir;
-int backFd = -1;  // where the fuzzer was started: its own paths may be relative
-
-void removeTree(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d)) {
-                if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-                removeTree(path + "/" + e->d_name);
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
+using fuzzscratch::backFd;
+using fuzzscratch::baseDir;
+using fuzzscratch::removeTree;
 
 [[noreturn]] void finding(const char* what, const std::string& detail = std::string()) {
     std::fprintf(stderr, "finding: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
-    // Back where libFuzzer was started, so that it writes the input where it was told.
-    if (backFd >= 0 && fchdir(backFd) == 0) removeTree(baseDir);
+    fuzzscratch::leaveBaseDir();
     std::abort();
 }
 
@@ -586,16 +570,9 @@ static void removeAbandoned(const std::string& base) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // In memory where there is a tmpfs: the store syncs every file it writes.
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp ? tmp : "/tmp");
+    const std::string base = fuzzscratch::scratchRoot();
     removeAbandoned(base);
-    std::string templ = base + "/veldim-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
-    if (!mkdtemp(templ.data())) std::abort();
-    baseDir = templ;
-    backFd = open(".", O_RDONLY | O_DIRECTORY);
-    if (backFd < 0) std::abort();
-    std::atexit([] { removeTree(baseDir); });
+    fuzzscratch::makeBaseDir(base, "veldim-fuzz-");
     // The store-damaged box and the end of the program: nobody is there to see them.
     store::damage::setHandler([](const QString&) {});
     return 0;
