@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The four file formats, read from small files as other programs write them, and written
 // as those programs read them.
+#include "listfixtures.h"
+
 #include "lists/cyrillic.h"
 #include "lists/formats.h"
 #include "lists/import.h"
@@ -13,22 +15,7 @@ using namespace lists;
 namespace {
 
 QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(VELDIM_SOURCE_DIR "/tests/lists/data/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", name);
-    return f.readAll();
-}
-
-// A list as "name: native=russian; native=russian", the Russian word read back from the
-// GlyphWord the import would store.
-QStringList describe(const ImportPlan& plan) {
-    QStringList out;
-    for (const PlannedList& l : plan.lists) {
-        QStringList pairs;
-        for (const store::WordPairRecord& r : l.pairs)
-            pairs << r.nativeText + QLatin1Char('=') + toCyrillic(r.word).text;
-        out << l.name + QStringLiteral(": ") + pairs.join(QStringLiteral("; "));
-    }
-    return out;
+    return listFixture(QLatin1String(name));
 }
 
 // A KVTML file of English (0) and Russian (1), one line a tag, so that line numbers are

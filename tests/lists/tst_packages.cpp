@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Anki packages, Mnemosyne exports, Pauker lessons and WQL files, read from files those
 // programs (or independent writers of their formats) made: tests/lists/data/packages/make.sh.
+#include "listfixtures.h"
+
 #include "lists/cyrillic.h"
 #include "lists/formats.h"
 #include "lists/import.h"
@@ -12,22 +14,7 @@ using namespace lists;
 namespace {
 
 QByteArray fixture(const QString& name) {
-    QFile f(QStringLiteral(VELDIM_SOURCE_DIR "/tests/lists/data/packages/") + name);
-    if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
-
-// A list as "name: native=russian; native=russian", the Russian word read back from the
-// GlyphWord the import would store.
-QStringList describe(const ImportPlan& plan) {
-    QStringList out;
-    for (const PlannedList& l : plan.lists) {
-        QStringList pairs;
-        for (const store::WordPairRecord& r : l.pairs)
-            pairs << r.nativeText + QLatin1Char('=') + toCyrillic(r.word).text;
-        out << l.name + QStringLiteral(": ") + pairs.join(QStringLiteral("; "));
-    }
-    return out;
+    return listFixture(QStringLiteral("packages/") + name);
 }
 
 ImportPlan import(const QString& file, const QByteArray& content, ImportOptions options = {}) {
