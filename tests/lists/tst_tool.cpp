@@ -55,6 +55,16 @@ Run tool(const QStringList& args, const QString& dir = QDir::currentPath(),
                     input);
 }
 
+// The tool on the store of the current directory ends with `status` and says `said` on
+// standard error.
+void expectTool(const QStringList& args, int status, const QString& said) {
+    const Run r = tool(args);
+    const QString what = args.join(QLatin1Char(' ')) + QStringLiteral(": ") + r.err;
+    QVERIFY2(r.status == status,
+             qPrintable(QStringLiteral("status %1, not %2, of ").arg(r.status).arg(status) + what));
+    QVERIFY2(r.err.contains(said), qPrintable(what));
+}
+
 // The three data files of `dir` (a missing one as "missing").
 QList<QByteArray> storeFiles(const QString& dir = QDir::currentPath()) {
     QList<QByteArray> files;
@@ -491,18 +501,15 @@ private slots:
         const QList<QByteArray> before = storeFiles();
         writeFile(QStringLiteral("bad.tsv"), "#list:Bad\ndog\tsobaka\n");
         for (const QStringList& extra : {QStringList{}, QStringList{"--append-to", "Mixed"}}) {
-            const Run none =
-                tool(QStringList{"import", "--skip-bad"} + extra + QStringList{"bad.tsv"});
-            QCOMPARE(none.status, 1);
-            QVERIFY(none.err.contains(QStringLiteral("nothing was imported")));
+            expectTool(QStringList{"import", "--skip-bad"} + extra + QStringList{"bad.tsv"}, 1,
+                       QStringLiteral("nothing was imported"));
             QCOMPARE(storeFiles(), before);
         }
 
         writeFile(QStringLiteral("w.csv"), "cat,кот\n\"dog,собака\n");
-        const Run cut =
-            tool({QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("w.csv")});
-        QCOMPARE(cut.status, 1);
-        QVERIFY(cut.err.contains(QStringLiteral("w.csv:2: a quoted field begins here")));
+        expectTool(
+            {QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("w.csv")}, 1,
+            QStringLiteral("w.csv:2: a quoted field begins here"));
         QCOMPARE(storeFiles(), before);
     }
 
@@ -606,10 +613,9 @@ private slots:
         QCOMPARE(csv.status, 2);
         QVERIFY(!csv.err.contains(QStringLiteral("#1 fan")));
         WorkDir again;
-        const Run back = tool({QStringLiteral("import"), QStringLiteral("--skip-bad"),
-                               dir.file(QStringLiteral("odd.csv"))});
-        QCOMPARE(back.status, 2);
-        QVERIFY(back.err.contains(QStringLiteral("odd.csv:2: the Russian word \"да♠\"")));
+        expectTool({QStringLiteral("import"), QStringLiteral("--skip-bad"),
+                    dir.file(QStringLiteral("odd.csv"))},
+                   2, QStringLiteral("odd.csv:2: the Russian word \"да♠\""));
         QCOMPARE(contents(), QStringList{QStringLiteral("Odd: #1 fan=фанат tea=чай")});
     }
 
@@ -661,10 +667,8 @@ private slots:
                      .status,
                  0);
         QCOMPARE(readFile(QStringLiteral("back.tsv")), readFile(QStringLiteral("w.tsv")));
-        const Run missing =
-            tool({QStringLiteral("-C"), QStringLiteral("nowhere"), QStringLiteral("list")});
-        QCOMPARE(missing.status, 1);
-        QVERIFY(missing.err.contains(QStringLiteral("nowhere: there is no such directory")));
+        expectTool({QStringLiteral("-C"), QStringLiteral("nowhere"), QStringLiteral("list")}, 1,
+                   QStringLiteral("nowhere: there is no such directory"));
     }
 
     // The main menu's create, rename and delete: its limits and its records.
@@ -695,29 +699,23 @@ private slots:
         QCOMPARE(readFile(QStringLiteral("VDLX.dat")).mid(1, 4), QByteArray("nehe"));
 
         const QList<QByteArray> before = storeFiles();
-        const Run longName = tool({QStringLiteral("new"), QString(31, QLatin1Char('n'))});
-        QCOMPARE(longName.status, 1);
-        QVERIFY(longName.err.contains(QStringLiteral("has 31 characters; at most 30 fit")));
+        expectTool({QStringLiteral("new"), QString(31, QLatin1Char('n'))}, 1,
+                   QStringLiteral("has 31 characters; at most 30 fit"));
         const Run same =
             tool({QStringLiteral("rename"), QStringLiteral("Four"), QStringLiteral("Four")});
         QCOMPARE(same.status, 0);
         QVERIFY(same.out.contains(QStringLiteral("has that name already")));
-        const Run unknown =
-            tool({QStringLiteral("rename"), QStringLiteral("Nine"), QStringLiteral("X")});
-        QCOMPARE(unknown.status, 1);
-        QVERIFY(unknown.err.contains(QStringLiteral("No list is named \"Nine\"")));
+        expectTool({QStringLiteral("rename"), QStringLiteral("Nine"), QStringLiteral("X")}, 1,
+                   QStringLiteral("No list is named \"Nine\""));
         // No terminal to ask on, and no --yes: nothing is deleted.
-        const Run asked = tool({QStringLiteral("delete"), QStringLiteral("Four")});
-        QCOMPARE(asked.status, 1);
-        QVERIFY(asked.err.contains(QStringLiteral("--yes")));
+        expectTool({QStringLiteral("delete"), QStringLiteral("Four")}, 1, QStringLiteral("--yes"));
         QCOMPARE(storeFiles(), before);
 
         for (int n = lists.size(); n < 98; ++n)
             store::listops::CreateList(QStringLiteral("L%1").arg(n));
         const QList<QByteArray> full = storeFiles();
-        const Run tooMany = tool({QStringLiteral("new"), QStringLiteral("The 99th")});
-        QCOMPARE(tooMany.status, 1);
-        QVERIFY(tooMany.err.contains(QStringLiteral("At most 98 lists are allowed.")));
+        expectTool({QStringLiteral("new"), QStringLiteral("The 99th")}, 1,
+                   QStringLiteral("At most 98 lists are allowed."));
         QCOMPARE(storeFiles(), full);
     }
 
