@@ -1513,11 +1513,9 @@ private slots:
         const QList<QByteArray> before = storeFiles();
         for (const QStringList& args : {QStringList{"export", "B"}, QStringList{"rename", "B", "X"},
                                         QStringList{"delete", "--yes", "B"}}) {
-            const Run r = tool(args);
-            QCOMPARE(r.status, 1);
-            QVERIFY2(r.err.contains(QStringLiteral("2 lists are named \"B\"; give the slot number "
-                                                   "instead (slots 2, 4).")),
-                     qPrintable(r.err));
+            expectTool(args, 1,
+                       QStringLiteral("2 lists are named \"B\"; give the slot number "
+                                      "instead (slots 2, 4)."));
         }
         QCOMPARE(storeFiles(), before);
     }
