@@ -46,7 +46,7 @@ def timed(argv_list, cwd):
             sys.exit(f"import-tsv: {argv[0]} ended with {p.returncode}: {p.stderr.decode()}")
     return (time.perf_counter() - t0) * 1000
 
-cases = [(f"[{i}] veldim-lists import", lambda d, t=t: [[t, "import", source]])
+cases = [(f"[{i}] veldim-lists import", lambda d, t=t: [[t, "-C", ".", "import", source]])
          for i, t in enumerate(tools)]
 cases += [("cp + sync", lambda d: [["cp", source, "copy.tsv"], ["sync"]]),
           ("cp + sync of the copy", lambda d: [["cp", source, "copy.tsv"], ["sync", "copy.tsv"]])]
