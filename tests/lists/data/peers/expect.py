@@ -116,8 +116,8 @@ def write(folder, fixture, pairs=None, refused=None, note=None):
             f.write("\t".join(row) + "\n")
 
 
-def read_spec(path):
-    """(title, [(lesson, [texts])]) of a kvocgen spec."""
+def read_words(path):
+    """(title, [(lesson, [texts])]) of a kvocgen words file."""
     title, lessons = "", []
     for line in open(path, encoding="utf-8").read().split("\n"):
         if not line or line.startswith("#"):
@@ -178,11 +178,11 @@ def main():
     write(folder, "kwordquiz.csv", [("kwordquiz.kvtml", a, b) for a, b in rows],
           note='The name from the line "Title:<TAB>kwordquiz.kvtml" as it stands.')
 
-    title, lessons = read_spec(os.path.join(src, "kde-food.spec"))
+    title, lessons = read_words(os.path.join(src, "kde-food.words"))
     write(folder, "kde-food.kvtml", lesson_pairs(lessons))
     write(folder, "kde-food.csv", [(title, *e) for _, es in lessons for e in es],
           note="The name from the Title: line; the Author: line is skipped.")
-    _, lessons = read_spec(os.path.join(src, "parley-lessons.spec"))
+    _, lessons = read_words(os.path.join(src, "parley-lessons.words"))
     write(folder, "parley-lessons.kvtml", lesson_pairs(lessons),
           note="Two lessons named Lesson A; the empty entry Parley added is skipped.")
     write(folder, "kde-bulgarian.kvtml", refused=["Bulgarian"],

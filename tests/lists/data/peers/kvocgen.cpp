@@ -2,11 +2,11 @@
 // library KWordQuiz and Parley open and save with, so that the files are what those
 // programs write and not our idea of them.
 //
-//   kvocgen SPEC OUT...        builds the document SPEC describes and saves it as each OUT
+//   kvocgen WORDS OUT...       builds the document WORDS describes and saves it as each OUT
 //   kvocgen --resave IN OUT... opens IN with the library and saves it again as each OUT
 //
 // The type of each OUT comes from its name (.kvtml: KVTML 2.0, .csv: the library's CSV).
-// SPEC is UTF-8, one command a line, fields separated by tabs; '#' starts a comment line:
+// WORDS is UTF-8, one command a line, fields separated by tabs; '#' starts a comment line:
 //   title TEXT | author TEXT | license TEXT | generator TEXT | delimiter TEXT
 //   language NAME LOCALE     a column (identifier), in order
 //   lesson NAME              entries from here on go into a new top-level lesson
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() < 2)
-        return fail(QStringLiteral("usage: kvocgen SPEC OUT... | kvocgen --resave IN OUT..."));
+        return fail(QStringLiteral("usage: kvocgen WORDS OUT... | kvocgen --resave IN OUT..."));
 
     KEduVocDocument doc;
     if (args.first() == QLatin1String("--resave")) {
@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
         return saveAll(doc, args.mid(2));
     }
 
-    QFile spec(args.first());
-    if (!spec.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read %1").arg(spec.fileName()));
-    QTextStream in(&spec);
+    QFile words(args.first());
+    if (!words.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(words.fileName()));
+    QTextStream in(&words);
     in.setCodec("UTF-8");
     KEduVocLesson* lesson = doc.lesson();
     int lineNo = 0;
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
             lesson->appendEntry(new KEduVocExpression());
         } else {
             return fail(QStringLiteral("%1:%2: unknown command %3")
-                            .arg(spec.fileName())
+                            .arg(words.fileName())
                             .arg(lineNo)
                             .arg(cmd));
         }

@@ -21,18 +21,18 @@ g++ -std=c++17 -fPIC -O1 -o "$tmp/kvocgen" "$here/kvocgen.cpp" \
   -I/usr/include/libkeduvocdocument "${qt5[@]}" -lKEduVocDocument
 export XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-"$tmp/kvocgen" "$src/kde-food.spec" "$here/kde-food.kvtml" "$here/kde-food.csv"
-"$tmp/kvocgen" "$src/parley-lessons.spec" "$here/parley-lessons.kvtml"
+"$tmp/kvocgen" "$src/kde-food.words" "$here/kde-food.kvtml" "$here/kde-food.csv"
+"$tmp/kvocgen" "$src/parley-lessons.words" "$here/parley-lessons.kvtml"
 "$here/parley-drive.sh" "$here/parley-lessons.kvtml"
 # One lesson of 300 entries, the frequency list the spreadsheet below holds too.
 {
   printf 'generator\tkvocgen (libkeduvocdocument 22.12.3)\ntitle\tFrequency list\n'
   printf 'language\tEnglish\ten\nlanguage\tRussian\tru\nlesson\tFrequency\n'
   sed 's/^/entry\t/' "$src/frequency-300.tsv"
-} >"$tmp/kde-frequency.spec"
-"$tmp/kvocgen" "$tmp/kde-frequency.spec" "$here/kde-frequency.kvtml"
+} >"$tmp/kde-frequency.words"
+"$tmp/kvocgen" "$tmp/kde-frequency.words" "$here/kde-frequency.kvtml"
 for f in kde-bulgarian kde-ukrainian kde-ukrainian-only kde-mixed; do
-  "$tmp/kvocgen" "$src/$f.spec" "$here/$f.kvtml"
+  "$tmp/kvocgen" "$src/$f.words" "$here/$f.kvtml"
 done
 
 # --- KWordQuiz ------------------------------------------------------------------------
