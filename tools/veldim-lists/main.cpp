@@ -381,24 +381,19 @@ int cmdExport(const QCommandLineParser& p, const QStringList& args) {
     return changed > 0 ? ExitSkipped : ExitOk;
 }
 
-// More than a full store's worth of words in any format, many times over.
-constexpr qint64 MaxBytes = 32 * 1024 * 1024;
-
 QByteArray readUserFile(const QString& path, const QString& name) {
-    QByteArray bytes;
-    QString error;
     if (name == QLatin1String("-")) {
         if (isTerminal(0))
             err(QStringLiteral("%1: reading the words from the terminal; end them with Ctrl-D.")
                     .arg(Program));
         try {
-            return tool::readStandardInput(MaxBytes);
+            return tool::readStandardInput(lists::MaxImportBytes);
         } catch (const tool::FileError& e) {
             throw Failure{e.message};
         }
-    } else {
-        error = lists::readImportFile(path, name, bytes);
     }
+    QByteArray bytes;
+    const QString error = lists::readImportFile(path, name, bytes);
     if (!error.isEmpty()) throw Failure{error};
     return bytes;
 }
